@@ -1,0 +1,114 @@
+// Keyframe tracks: key lists with linear interpolation, and the four track
+// kinds that write their values into one scene object each. Owned by a
+// scene's Keyframer; applied by Scene::SetTime.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "scene/MathTypes.h"
+
+class SceneObject;
+
+struct VectorKey {
+  int32_t Time = 0;
+  Vector4 Value;
+};
+
+struct ScalarKey {
+  int32_t Time = 0;
+  float Value = 0.0f;
+};
+
+struct MatrixKey {
+  int32_t Time = 0;
+  Matrix4 Value;
+};
+
+// Keys in file order. Evaluate: empty -> default; at or before the first key
+// -> first value; at or after the last -> last value; else interpolate in the
+// first pair (a, b) whose b has a time >= t.
+class VectorKeyList {
+ public:
+  void Append(const VectorKey& key);
+  Vector4 Evaluate(int32_t time) const;
+  const std::vector<VectorKey>& Keys() const { return KeysInOrder; }
+
+ private:
+  std::vector<VectorKey> KeysInOrder;
+  bool Ascending = true;  // non-decreasing times allow a binary search
+};
+
+class ScalarKeyList {
+ public:
+  void Append(const ScalarKey& key);
+  float Evaluate(int32_t time) const;
+  const std::vector<ScalarKey>& Keys() const { return KeysInOrder; }
+
+ private:
+  std::vector<ScalarKey> KeysInOrder;
+  bool Ascending = true;
+};
+
+class MatrixKeyList {
+ public:
+  void Append(const MatrixKey& key);
+  Matrix4 Evaluate(int32_t time) const;
+  const std::vector<MatrixKey>& Keys() const { return KeysInOrder; }
+
+ private:
+  std::vector<MatrixKey> KeysInOrder;
+  bool Ascending = true;
+};
+
+// Animates one object of a scene. A track whose target is missing or of a
+// kind it cannot animate stays inert: Apply does nothing.
+class Track {
+ public:
+  virtual ~Track() = default;
+  virtual void Apply(int32_t time) = 0;
+  virtual int32_t GetType() const = 0;
+
+  SceneObject* TargetObject = nullptr;  // set by Scene::Link, not owned
+  int32_t ObjectId = -1;
+};
+
+// Kind 1: a mesh's Transform and Visibility.
+class MeshTrack : public Track {
+ public:
+  void Apply(int32_t time) override;
+  int32_t GetType() const override { return 1; }
+  MatrixKeyList Transforms;
+  ScalarKeyList Visibility;
+};
+
+// Kind 2: the Position of a camera or an omnilight.
+class PositionTrack : public Track {
+ public:
+  void Apply(int32_t time) override;
+  int32_t GetType() const override { return 2; }
+  VectorKeyList Positions;
+};
+
+// Kind 3: a camera's Position, Target, Fov and Roll.
+class CameraTrack : public Track {
+ public:
+  void Apply(int32_t time) override;
+  int32_t GetType() const override { return 3; }
+  VectorKeyList Positions;
+  VectorKeyList Targets;
+  ScalarKeyList Fovs;
+  ScalarKeyList Rolls;
+};
+
+// Kind 4: the second point: a camera's Target, a billboard's Position, an omnilight's Color.
+class SecondPointTrack : public Track {
+ public:
+  void Apply(int32_t time) override;
+  int32_t GetType() const override { return 4; }
+  VectorKeyList Points;
+};
+
+// A new, empty track of the file's kind number, or null outside 1 to 4.
+std::unique_ptr<Track> MakeTrack(int32_t type);
