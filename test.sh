@@ -9,7 +9,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 scripts/setup.sh build
 (cd build && ctest --output-on-failure -j2 --timeout 600)
 
-scripts/setup.sh build-asan -DNOCTURNE_SANITIZE=ON -DNOCTURNE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+scripts/setup.sh build-asan -DNOCTURNE_SANITIZE=ON -DNOCTURNE_BENCH=OFF -DNOCTURNE_CONTENT=OFF -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ctest --output-on-failure -j2 --timeout 900)
 
 if [ -x scripts/fuzz.sh ]; then scripts/fuzz.sh 60; fi
