@@ -3,6 +3,7 @@
 // scene's Keyframer; applied by Scene::SetTime.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,8 +32,14 @@ struct MatrixKey {
 // first pair (a, b) whose b has a time >= t.
 class VectorKeyList {
  public:
+  // Also notes once whether the times stay in non-decreasing order.
   void Append(const VectorKey& key);
+  void Reserve(size_t count) { KeysInOrder.reserve(count); }
+  bool IsAscending() const { return Ascending; }
   Vector4 Evaluate(int32_t time) const;
+  // Evaluate by the plain walk from the first key, never the binary search;
+  // same result, kept so tests and benchmarks can compare the two.
+  Vector4 EvaluateByWalk(int32_t time) const;
   const std::vector<VectorKey>& Keys() const { return KeysInOrder; }
 
  private:
@@ -42,8 +49,14 @@ class VectorKeyList {
 
 class ScalarKeyList {
  public:
+  // Also notes once whether the times stay in non-decreasing order.
   void Append(const ScalarKey& key);
+  void Reserve(size_t count) { KeysInOrder.reserve(count); }
+  bool IsAscending() const { return Ascending; }
   float Evaluate(int32_t time) const;
+  // Evaluate by the plain walk from the first key, never the binary search;
+  // same result, kept so tests and benchmarks can compare the two.
+  float EvaluateByWalk(int32_t time) const;
   const std::vector<ScalarKey>& Keys() const { return KeysInOrder; }
 
  private:
@@ -53,8 +66,14 @@ class ScalarKeyList {
 
 class MatrixKeyList {
  public:
+  // Also notes once whether the times stay in non-decreasing order.
   void Append(const MatrixKey& key);
+  void Reserve(size_t count) { KeysInOrder.reserve(count); }
+  bool IsAscending() const { return Ascending; }
   Matrix4 Evaluate(int32_t time) const;
+  // Evaluate by the plain walk from the first key, never the binary search;
+  // same result, kept so tests and benchmarks can compare the two.
+  Matrix4 EvaluateByWalk(int32_t time) const;
   const std::vector<MatrixKey>& Keys() const { return KeysInOrder; }
 
  private:
@@ -69,6 +88,10 @@ class Track {
   virtual ~Track() = default;
   virtual void Apply(int32_t time) = 0;
   virtual int32_t GetType() const = 0;
+
+  // True when the target is missing or is not of a kind this track animates;
+  // such a track is never applied.
+  bool IsInert() const;
 
   SceneObject* TargetObject = nullptr;  // set by Scene::Link, not owned
   int32_t ObjectId = -1;
