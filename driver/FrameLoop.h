@@ -1,0 +1,72 @@
+// The demo's frame loop and its title statistics. The loop is portable: its clock, the
+// music position, the window and the production come in through the small interfaces
+// below, so a test can drive it with scripted positions. DemoDriver runs it once per run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Production;
+
+// The wall clock; it only measures (frame rate, title throttle), it never drives the picture.
+class LoopClock {
+ public:
+  virtual ~LoopClock() = default;
+  virtual uint32_t Ticks() = 0;           // milliseconds since some fixed point; wraps around
+  virtual void Sleep(uint32_t ms) = 0;    // used once, before the music starts; the loop never sleeps
+};
+
+// The music's play position: the production's only clock.
+class MusicPosition {
+ public:
+  virtual ~MusicPosition() = default;
+  virtual uint32_t PositionMs() = 0;  // play position in milliseconds, 0 when the music starts
+  virtual void Update() = 0;          // services the sound library once per frame
+};
+
+// What the loop needs of the window.
+class LoopWindow {
+ public:
+  virtual ~LoopWindow() = default;
+  virtual bool PumpMessages() = 0;  // false once a quit request (Escape, close) is pending
+  virtual void Swap() = 0;
+  virtual void SetTitle(const char* text) = 0;
+};
+
+constexpr uint32_t ClockLeadMs = 50;                // added to the music position: the timeline time
+constexpr uint32_t ProductionEndMs = 221250;        // 29.5 patterns; the frame reaching it is the last
+constexpr uint32_t TitleIntervalMs = 100;           // the title is rewritten at most this often
+constexpr const char* ProductionName = "NOCTURNE";  // window title and statistics prefix
+
+// Everything shown in one title line.
+struct TitleStats {
+  uint32_t frames = 0;     // frames completed since playback began (not counting this one)
+  uint32_t elapsedMs = 0;  // wall-clock time since playback began
+  uint32_t position = 0;   // timeline time (music position + lead)
+  int polycount = 0;       // what the production reported for this frame
+};
+
+// The pattern (7500 ms) the timeline time lies in, computed with the single-precision
+// reciprocal the production was timed with.
+int PatternOf(uint32_t position);
+
+// Average frames per second since playback began; 0 when no wall-clock time has passed yet
+// (a division by zero would print "inf" or "nan" in the title).
+double AverageFps(uint32_t frames, uint32_t elapsedMs);
+
+// Writes "NOCTURNE :: <fps> FPS, PATTERN <p>, TIME <mm>:<ss>, POLYCOUNT <n>" into text
+// (always zero-terminated, truncated to size). Allocates nothing.
+void FormatTitle(const TitleStats& stats, char* text, size_t size);
+
+// How the loop ended, for the caller and for tests.
+struct LoopResult {
+  enum class End { QuitBeforeFirstFrame, Quit, ReachedEnd };
+  End end = End::QuitBeforeFirstFrame;
+  uint32_t frames = 0;        // frames rendered and swapped
+  uint32_t lastPosition = 0;  // timeline time of the last frame rendered
+};
+
+// Runs the frame loop from the moment the music has been started until the frame whose
+// timeline time reaches ProductionEndMs has been shown, or until a quit request is pending.
+// A quit already pending before the first frame skips the loop entirely.
+LoopResult RunFrameLoop(LoopWindow& window, LoopClock& clock, MusicPosition& music, Production& production);
