@@ -1,0 +1,59 @@
+// Layer: one entry of the timeline, plain data. Which scene (by Scene Alias) is seen
+// through which camera during which span of timeline time, how its animation runs, how it
+// fades and stacks. Made by the production's build, owned by the Script, read by Render.
+#pragma once
+
+#include <cstdint>
+
+#include "scene/Scene.h"
+
+class Layer {
+ public:
+  // The texts are copied (at most 511 characters kept); the scene stays null until the
+  // Script resolves the alias. TransparentBackground comes last, as in the timeline table.
+  Layer(int32_t start, int32_t end, const char* sceneAlias, const char* cameraName, float speed,
+        int32_t frameOffset, int32_t order, bool fadeIn, int32_t fadeInLength, bool fadeOut,
+        int32_t fadeOutLength, bool transparentBackground);
+
+  int32_t GetStart() const { return Start; }
+  int32_t GetEnd() const { return End; }
+  const char* GetSceneAlias() const { return SceneAlias; }
+  const char* GetCameraName() const { return CameraName; }
+  float GetSpeed() const { return Speed; }
+  int32_t GetFrameOffset() const { return FrameOffset; }
+  int32_t GetOrder() const { return Order; }
+  bool GetTransparentBackground() const { return TransparentBackground; }
+  ::Scene* GetScene() const { return Scene; }
+  bool GetFadeIn() const { return FadeIn; }
+  int32_t GetFadeInLength() const { return FadeInLength; }
+  bool GetFadeOut() const { return FadeOut; }
+  int32_t GetFadeOutLength() const { return FadeOutLength; }
+
+  // Called by Script::AddLayer with the scene its registry resolved (not owned).
+  void SetScene(::Scene* scene) { Scene = scene; }
+
+  // True for Start <= time < End.
+  bool IsActive(int32_t time) const { return Start <= time && time < End; }
+
+  // Keyframer time (ticks) at which the scene is posed at this timeline time, looping
+  // every EndFrame + 1 ticks. A timing without a usable rate or loop (FPS 0, EndFrame
+  // below 0) gives 0. Meaningful while the layer is active.
+  int32_t AnimationTime(int32_t time, const ::Keyframer& timing) const;
+  // Opacity 0..1 from the fades at this timeline time. Meaningful while the layer is active.
+  float LayerAlpha(int32_t time) const;
+
+ private:
+  int32_t Start;
+  int32_t End;
+  char SceneAlias[NameLength] = {};
+  char CameraName[NameLength] = {};
+  float Speed;
+  int32_t FrameOffset;
+  int32_t Order;
+  bool TransparentBackground;
+  ::Scene* Scene = nullptr;  // owned by the Script's scene registry
+  bool FadeIn;
+  int32_t FadeInLength;
+  bool FadeOut;
+  int32_t FadeOutLength;
+};
