@@ -1,0 +1,53 @@
+// Extension loader: checks the three OpenGL extensions the system cannot run
+// without and fetches their entry points into process-wide pointers.
+// GLWindow::Create runs it once; the renderer and RenderTarget use the pointers.
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <string>
+
+class Platform;
+
+// Entry points, null until LoadExtensions fetches them; never reset.
+namespace ext {
+
+// True when the window system can choose multisampled pixel formats
+// (the multisample extension was found).
+extern bool MultisampleFormats;
+
+// Off-screen surfaces: GL_ARB_framebuffer_object, or GL_EXT_framebuffer_object
+// (whose entry points carry the EXT suffix but have the same signatures).
+extern PFNGLGENFRAMEBUFFERSPROC glGenFramebuffers;
+extern PFNGLDELETEFRAMEBUFFERSPROC glDeleteFramebuffers;
+extern PFNGLBINDFRAMEBUFFERPROC glBindFramebuffer;
+extern PFNGLFRAMEBUFFERRENDERBUFFERPROC glFramebufferRenderbuffer;
+extern PFNGLCHECKFRAMEBUFFERSTATUSPROC glCheckFramebufferStatus;
+extern PFNGLGENRENDERBUFFERSPROC glGenRenderbuffers;
+extern PFNGLDELETERENDERBUFFERSPROC glDeleteRenderbuffers;
+extern PFNGLBINDRENDERBUFFERPROC glBindRenderbuffer;
+extern PFNGLRENDERBUFFERSTORAGEPROC glRenderbufferStorage;
+
+// Row-major matrices (GL_ARB_transpose_matrix).
+extern PFNGLLOADTRANSPOSEMATRIXFARBPROC glLoadTransposeMatrixfARB;
+extern PFNGLLOADTRANSPOSEMATRIXDARBPROC glLoadTransposeMatrixdARB;
+extern PFNGLMULTTRANSPOSEMATRIXFARBPROC glMultTransposeMatrixfARB;
+extern PFNGLMULTTRANSPOSEMATRIXDARBPROC glMultTransposeMatrixdARB;
+
+}  // namespace ext
+
+// Tests the requirements in order (multisample, off-screen surfaces, transpose
+// matrices) and fetches their entry points. Needs a current GL context. On
+// failure `message` names the first one missing; on success it is empty.
+bool LoadExtensions(Platform& platform, std::string& message);
+
+// True when `name` is an entry of the window system's extension string, or of
+// the GL string when the window system offers none.
+bool HasWglExtension(Platform& platform, const char* name);
+
+// True when `name` is an entry of the GL extension string.
+bool HasGlExtension(Platform& platform, const char* name);
+
+// True when `name` is one of the space-separated entries of `list` (null: false).
+bool ExtensionListContains(const char* list, const char* name);
