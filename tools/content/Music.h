@@ -1,0 +1,54 @@
+// The production's soundtrack: a synthesizer that composes and renders the
+// whole piece (pads, arpeggio, bass, lead, bell, drums, delay, reverb) into
+// 44.1 kHz stereo and encodes it to MP3 with libmp3lame. It owns only the
+// buffers of one call. Called by the make-music program and the content tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+constexpr int SoundtrackSampleRate = 44100;
+constexpr double SoundtrackBeatsPerMinute = 128.0;
+// The production ends at 221.25 s; the last chord then decays until here.
+constexpr double SoundtrackLength = 226.5;
+// The rendered peak sits below the -1 dBFS the MP3 must keep, because the
+// encoder's filtering can overshoot the source peak by a few tenths of a dB.
+constexpr double SoundtrackPeakDecibels = -2.0;
+constexpr int SoundtrackBitRate = 192;  // kbit/s, constant bit rate
+
+// Two channels of equal length, samples in [-1, 1].
+struct StereoSignal {
+  std::vector<float> Left;
+  std::vector<float> Right;
+  std::size_t Frames() const { return Left.size(); }
+};
+
+// Renders the whole piece, SoundtrackLength seconds at SoundtrackSampleRate,
+// peak-normalised to SoundtrackPeakDecibels. Deterministic: the same build
+// always gives the same samples.
+StereoSignal RenderSoundtrack();
+
+// Encodes `signal` as CBR MP3 (joint stereo, no ID3 tag, a LAME info frame so
+// decoders drop the encoder delay) and writes it to `mp3Path` through a
+// temporary file, so a failed run leaves an existing file untouched. On
+// failure returns false and sets `error` to a message naming the file.
+bool EncodeMp3(const StereoSignal& signal, const char* mp3Path, std::string& error);
+
+// RenderSoundtrack + EncodeMp3. Checks first that `mp3Path` can be written,
+// so a bad path fails before the synthesis time is spent.
+bool WriteSoundtrack(const char* mp3Path, std::string& error);
+
+// Loudness of one stretch of a signal.
+struct LevelWindow {
+  double Start = 0.0;          // seconds
+  double RmsDecibels = -200.0;  // both channels, dBFS
+  double PeakDecibels = -200.0;
+};
+
+// Splits `signal` into windows of `windowSeconds` (the last one may be
+// shorter) and measures each; silence reads as -200 dB.
+std::vector<LevelWindow> MeasureLevels(const StereoSignal& signal, double windowSeconds);
+
+// The peak of the whole signal in dBFS (-200 for silence).
+double PeakDecibels(const StereoSignal& signal);
