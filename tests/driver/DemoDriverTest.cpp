@@ -184,36 +184,33 @@ TEST(DemoDriver, EarlyQuitDuringPlaybackStillExitsWithOne) {
   EXPECT_EQ(rig.console.str(), "Init OpenGL ... ok!\nproduction build line\nKill OpenGL ... ok!\n");
 }
 
-TEST(DemoDriver, KillOpenGLPrintsNothingWithoutAWindow) {
+// A driver over fakes whose production cannot be built.
+struct BareDriver {
   CallLog log;
   std::ostringstream console;
-  FakeClock clock(log);
-  FakeMusic music(log);
-  DemoDriver driver(DemoDriver::Parts{[&log] { return std::make_unique<FakeWindow>(log, true, NoQuit); }, music, clock,
+  FakeClock clock{log};
+  FakeMusic music{log};
+  DemoDriver driver{DemoDriver::Parts{[this] { return std::make_unique<FakeWindow>(log, true, NoQuit); }, music, clock,
                                       [](DemoWindow&, const std::function<void()>&) {
                                         return std::unique_ptr<Production>();
                                       },
-                                      console, false});
-  EXPECT_TRUE(driver.KillOpenGL());
-  driver.PresentBlankFrame();  // no window: nothing to show, no crash
-  EXPECT_EQ(console.str(), "");
-  EXPECT_TRUE(log.empty());
+                                      console, false}};
+};
+
+TEST(DemoDriver, KillOpenGLPrintsNothingWithoutAWindow) {
+  BareDriver bare;
+  EXPECT_TRUE(bare.driver.KillOpenGL());
+  bare.driver.PresentBlankFrame();  // no window: nothing to show, no crash
+  EXPECT_EQ(bare.console.str(), "");
+  EXPECT_TRUE(bare.log.empty());
 }
 
 TEST(DemoDriver, ProductionThatCannotBeBuiltEndsStartUpAndReleasesEverything) {
-  CallLog log;
-  std::ostringstream console;
-  FakeClock clock(log);
-  FakeMusic music(log);
-  DemoDriver driver(DemoDriver::Parts{[&log] { return std::make_unique<FakeWindow>(log, true, NoQuit); }, music, clock,
-                                      [](DemoWindow&, const std::function<void()>&) {
-                                        return std::unique_ptr<Production>();
-                                      },
-                                      console, false});
-  EXPECT_EQ(driver.Run(), ExitStartFailed);
-  EXPECT_EQ(console.str(), "Init OpenGL ... ok!\nProduction could not be built\nKill OpenGL ... ok!\n");
-  EXPECT_FALSE(std::count(log.begin(), log.end(), "music.Play"));
-  EXPECT_EQ(log.back(), "window.Destroyed");
+  BareDriver bare;
+  EXPECT_EQ(bare.driver.Run(), ExitStartFailed);
+  EXPECT_EQ(bare.console.str(), "Init OpenGL ... ok!\nProduction could not be built\nKill OpenGL ... ok!\n");
+  EXPECT_EQ(std::count(bare.log.begin(), bare.log.end(), "music.Play"), 0);
+  EXPECT_EQ(bare.log.back(), "window.Destroyed");
 }
 
 }  // namespace
