@@ -1,0 +1,84 @@
+// The vx8-info inspector run as a program: a written fixture loads with exit
+// status 0 and a readable summary; a damaged file exits 1 with the cause.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "SceneFixtures.h"
+
+namespace {
+
+struct ToolRun {
+  int Status = -1;
+  std::string Output;
+};
+
+ToolRun RunInfo(const std::string& arguments) {
+  ToolRun run;
+  std::string command = std::string(VX8_INFO_PATH) + " " + arguments + " 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, n);
+  int status = ::pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+void Write(const char* path, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path, "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+TEST(Vx8InfoTest, SummarisesAWrittenScene) {
+  std::unique_ptr<Scene> scene = fixtures::MakeRichScene();
+  auto orphan = std::make_unique<PositionTrack>();
+  orphan->ObjectId = 999;
+  scene->Keyframer.Tracks.push_back(std::move(orphan));
+  std::vector<uint8_t> bytes = EncodeScene(*scene);
+  Write("info-rich.vx8", bytes);
+  ToolRun run = RunInfo("info-rich.vx8");
+  EXPECT_EQ(run.Status, 0) << run.Output;
+  const std::string expected[] = {
+      "SceneIO: Loading \"info-rich.vx8\"\n",
+      "  LoadMeshes ... 3 total\n",
+      "SceneIO: Done!\n",
+      "vx8-info: info-rich.vx8\n",
+      "  bytes          : " + std::to_string(bytes.size()) + "\n",
+      "  meshes         : 3 (1 instanced, 0 without geometry), 7 polygons, 7 own vertices\n",
+      "  cameras        : 1: \"Camera01\"\n",
+      "    picture      : \"Pictured\" 2 x 2 with alpha\n",
+      "  keyframer      : frames 0 to 3200, current 160, 25 FPS, 160 ticks per frame\n",
+      "    timing       : the animation loops every 500 ms at speed 1\n",
+      "  tracks         : 5 (mesh 1, position 2, camera 1, second point 1), 13 keys\n",
+      "    inert        : kind 2 track on Id 999 (no object has this Id)\n",
+  };
+  for (const std::string& line : expected) EXPECT_NE(run.Output.find(line), std::string::npos) << line << run.Output;
+  std::remove("info-rich.vx8");
+}
+
+TEST(Vx8InfoTest, FailsOnADamagedOrMissingFile) {
+  std::vector<uint8_t> bytes = fixtures::RichSceneBytes();
+  bytes.resize(bytes.size() / 2);
+  Write("info-cut.vx8", bytes);
+  Write("info-good.vx8", fixtures::RichSceneBytes());
+  ToolRun run = RunInfo("info-good.vx8 info-cut.vx8");
+  EXPECT_EQ(run.Status, 1) << run.Output;
+  EXPECT_NE(run.Output.find("vx8-info: info-good.vx8\n"), std::string::npos) << run.Output;  // the good one still shown
+  EXPECT_NE(run.Output.find("SceneIO: Error ... "), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("vx8-info: info-cut.vx8 did not load: "), std::string::npos) << run.Output;
+
+  ToolRun missing = RunInfo("info-none.vx8");
+  EXPECT_EQ(missing.Status, 1);
+  EXPECT_NE(missing.Output.find("SceneIO: Error ... File not found\n"), std::string::npos) << missing.Output;
+  EXPECT_EQ(RunInfo("").Status, 1);  // usage
+  std::remove("info-cut.vx8");
+  std::remove("info-good.vx8");
+}
+
+}  // namespace
