@@ -44,6 +44,8 @@ struct Format {
   int channels;
 };
 
+void PrintTo(const Format& f, std::ostream* out) { *out << f.rate << " Hz, " << f.channels << " channels"; }
+
 class Mp3DecoderFormats : public testing::TestWithParam<Format> {};
 
 TEST_P(Mp3DecoderFormats, DecodesToTheSameToneAt44100HzStereo) {
