@@ -812,21 +812,21 @@ void PlayBar(Band& band, int bar, const BarPlan& p) {
     if (bar % 2 == 1) band.Kick(at(14), 0.6f);
   }
   if (p.SnareMode == 1) {
-    band.Snare(at(4), 0.5f);
-    band.Snare(at(12), 0.5f);
-    if (bar % 4 == 3) band.Snare(at(15), 0.22f);  // pickup into the next pattern
+    band.Snare(at(4), 0.8f);
+    band.Snare(at(12), 0.8f);
+    if (bar % 4 == 3) band.Snare(at(15), 0.35f);  // pickup into the next pattern
   } else if (p.SnareMode == 2) {
-    band.Snare(at(8), 0.55f);
+    band.Snare(at(8), 0.85f);
   } else if (p.SnareMode == 3) {
-    for (int step = 8; step < StepsPerBar; ++step) band.Snare(at(step), 0.12f + 0.05f * (step - 8));
+    for (int step = 8; step < StepsPerBar; ++step) band.Snare(at(step), 0.2f + 0.08f * (step - 8));
   }
   // Hats. 1: off-beat eighths; 2: sixteenths, off-beats accented; 3: closed
   // sixteenths with open hats on the off-beats.
   for (int step = 0; step < StepsPerBar; ++step) {
     const bool offBeat = step % 4 == 2;
-    if (p.HatMode == 1 && offBeat) band.Hat(at(step), 0.16f, false);
-    if (p.HatMode == 2) band.Hat(at(step), offBeat ? 0.17f : 0.08f, false);
-    if (p.HatMode == 3) band.Hat(at(step), offBeat ? 0.12f : 0.08f, offBeat);
+    if (p.HatMode == 1 && offBeat) band.Hat(at(step), 0.32f, false);
+    if (p.HatMode == 2) band.Hat(at(step), offBeat ? 0.34f : 0.16f, false);
+    if (p.HatMode == 3) band.Hat(at(step), offBeat ? 0.22f : 0.16f, offBeat);
   }
   if (p.Crash) band.Crash(at(0), 0.2f);
   if (p.Riser) band.Riser(at(0), BarSeconds, 0.22f);
@@ -841,10 +841,10 @@ void PlayBar(Band& band, int bar, const BarPlan& p) {
       if (n.Step < patternStep || n.Step >= patternStep + StepsPerBar) continue;
       const double start = at(n.Step - patternStep);
       if (lead) {
-        band.Lead(start, n.Length * StepSeconds * 0.92, n.Note, 0.11f);
-        if (p.LeadDoubled) band.Lead(start, n.Length * StepSeconds * 0.92, n.Note + 12, 0.05f);
+        band.Lead(start, n.Length * StepSeconds * 0.92, n.Note, 0.25f);
+        if (p.LeadDoubled) band.Lead(start, n.Length * StepSeconds * 0.92, n.Note + 12, 0.1f);
       } else {
-        band.Bell(start, n.Note, 0.13f);
+        band.Bell(start, n.Note, 0.26f);
       }
     }
   }
