@@ -232,47 +232,59 @@ bool SceneParser::ReadGeometry(MeshGeometry& geometry, int32_t meshIndex) {
                 " faces needs %" PRIu64 " bytes but only %zu remain",
                 meshIndex, vertexCount, texCoordCount, faceCount, needed, Left());
   }
-  // Everything below lies within the file: read without further checks.
-  geometry.Vertices.resize(static_cast<size_t>(vertexCount));
-  for (Vector4& vertex : geometry.Vertices) vertex = TakeColor();
-  geometry.TexCoords.resize(static_cast<size_t>(texCoordCount));
-  for (TexCoord& coord : geometry.TexCoords) {
-    coord.u = TakeFloat();
-    coord.v = TakeFloat();
+  // Everything below lies within the file: read without further checks,
+  // through a local cursor, each element built once and appended into
+  // storage reserved once.
+  const uint8_t* cursor = Data + Position;
+  geometry.Vertices.reserve(static_cast<size_t>(vertexCount));
+  for (int32_t v = 0; v < vertexCount; ++v, cursor += VertexBytes) {
+    float xyz[3];
+    std::memcpy(xyz, cursor, sizeof xyz);
+    geometry.Vertices.emplace_back(xyz[0], xyz[1], xyz[2], 1.0f);
   }
-  geometry.Faces.resize(static_cast<size_t>(faceCount));
-  if (textured) geometry.TextureFaces.resize(static_cast<size_t>(faceCount));
-  uint32_t vertexLimit = static_cast<uint32_t>(vertexCount);
-  uint32_t texCoordLimit = static_cast<uint32_t>(texCoordCount);
-  for (int32_t f = 0; f < faceCount; ++f) {
-    Face& face = geometry.Faces[static_cast<size_t>(f)];
-    size_t indicesAt = Position;
-    std::memcpy(face.VertexIndex, Data + Position, 12);
-    Position += 12;
+  geometry.TexCoords.reserve(static_cast<size_t>(texCoordCount));
+  for (int32_t t = 0; t < texCoordCount; ++t, cursor += TexCoordBytes) {
+    TexCoord coord;
+    std::memcpy(&coord.u, cursor, 4);
+    std::memcpy(&coord.v, cursor + 4, 4);
+    geometry.TexCoords.push_back(coord);
+  }
+  geometry.Faces.reserve(static_cast<size_t>(faceCount));
+  if (textured) geometry.TextureFaces.reserve(static_cast<size_t>(faceCount));
+  const uint32_t vertexLimit = static_cast<uint32_t>(vertexCount);
+  const uint32_t texCoordLimit = static_cast<uint32_t>(texCoordCount);
+  const Vector4* vertices = geometry.Vertices.data();
+  const TexCoord* texCoords = geometry.TexCoords.data();
+  for (int32_t f = 0; f < faceCount; ++f, cursor += faceBytes) {
+    Face face;
+    std::memcpy(face.VertexIndex, cursor, 12);
     for (int k = 0; k < 3; ++k) {
       if (static_cast<uint32_t>(face.VertexIndex[k]) >= vertexLimit) {
-        return Fail(indicesAt + 4 * static_cast<size_t>(k),
+        return Fail(static_cast<size_t>(cursor - Data) + 4 * static_cast<size_t>(k),
                     "mesh %" PRId32 " face %" PRId32 " vertex index %" PRId32 " out of range (%" PRId32 " vertices)",
                     meshIndex, f, face.VertexIndex[k], vertexCount);
       }
-      face.VertexRef[k] = &geometry.Vertices[static_cast<size_t>(face.VertexIndex[k])];
+      face.VertexRef[k] = vertices + face.VertexIndex[k];
     }
-    for (int k = 0; k < 3; ++k) face.Normal[k] = TakeColor();
+    float normals[9];
+    std::memcpy(normals, cursor + 12, sizeof normals);
+    for (int k = 0; k < 3; ++k) face.Normal[k] = Vector4(normals[3 * k], normals[3 * k + 1], normals[3 * k + 2], 1.0f);
+    geometry.Faces.push_back(face);
     if (!textured) continue;
-    TextureFace& textureFace = geometry.TextureFaces[static_cast<size_t>(f)];
-    indicesAt = Position;
-    std::memcpy(textureFace.TexCoordIndex, Data + Position, 12);
-    Position += 12;
+    TextureFace textureFace;
+    std::memcpy(textureFace.TexCoordIndex, cursor + 48, 12);
     for (int k = 0; k < 3; ++k) {
       if (static_cast<uint32_t>(textureFace.TexCoordIndex[k]) >= texCoordLimit) {
-        return Fail(indicesAt + 4 * static_cast<size_t>(k),
+        return Fail(static_cast<size_t>(cursor - Data) + 48 + 4 * static_cast<size_t>(k),
                     "mesh %" PRId32 " face %" PRId32 " texture coordinate index %" PRId32 " out of range (%" PRId32
                     " texture coordinates)",
                     meshIndex, f, textureFace.TexCoordIndex[k], texCoordCount);
       }
-      textureFace.TexCoordRef[k] = &geometry.TexCoords[static_cast<size_t>(textureFace.TexCoordIndex[k])];
+      textureFace.TexCoordRef[k] = texCoords + textureFace.TexCoordIndex[k];
     }
+    geometry.TextureFaces.push_back(textureFace);
   }
+  Position = static_cast<size_t>(cursor - Data);
   geometry.VertexCount = vertexCount;
   geometry.TexCoordCount = texCoordCount;
   geometry.FaceCount = faceCount;
