@@ -103,6 +103,9 @@ class SceneParser {
   bool LoadKeyframer(Scene& scene);
   bool ReadTrack(Scene& scene, int32_t trackIndex);
   bool ReadKeyCount(int32_t trackIndex, uint64_t keyBytes, int32_t& count);
+  // Reads a key count, checks it against the bytes left, then the keys.
+  template <typename KeyList, typename TakeKey>
+  bool ReadKeyList(KeyList& keys, int32_t trackIndex, uint64_t keyBytes, TakeKey takeKey);
   bool ReadKeys(VectorKeyList& keys, int32_t trackIndex);
   bool ReadKeys(ScalarKeyList& keys, int32_t trackIndex);
   bool ReadKeys(MatrixKeyList& keys, int32_t trackIndex);
@@ -458,44 +461,41 @@ bool SceneParser::ReadKeyCount(int32_t trackIndex, uint64_t keyBytes, int32_t& c
   return true;
 }
 
-bool SceneParser::ReadKeys(VectorKeyList& keys, int32_t trackIndex) {
+template <typename KeyList, typename TakeKey>
+bool SceneParser::ReadKeyList(KeyList& keys, int32_t trackIndex, uint64_t keyBytes, TakeKey takeKey) {
   int32_t count = 0;
-  if (!ReadKeyCount(trackIndex, VectorKeyBytes, count)) return false;
+  if (!ReadKeyCount(trackIndex, keyBytes, count)) return false;
   keys.Reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count; ++i) keys.Append(takeKey());
+  return true;
+}
+
+bool SceneParser::ReadKeys(VectorKeyList& keys, int32_t trackIndex) {
+  return ReadKeyList(keys, trackIndex, VectorKeyBytes, [this] {
     VectorKey key;
     key.Time = TakeInt();
-    key.Value = TakeColor();
-    keys.Append(key);
-  }
-  return true;
+    key.Value = TakeColor();  // w becomes 1
+    return key;
+  });
 }
 
 bool SceneParser::ReadKeys(ScalarKeyList& keys, int32_t trackIndex) {
-  int32_t count = 0;
-  if (!ReadKeyCount(trackIndex, ScalarKeyBytes, count)) return false;
-  keys.Reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  return ReadKeyList(keys, trackIndex, ScalarKeyBytes, [this] {
     ScalarKey key;
     key.Time = TakeInt();
     key.Value = TakeFloat();
-    keys.Append(key);
-  }
-  return true;
+    return key;
+  });
 }
 
 bool SceneParser::ReadKeys(MatrixKeyList& keys, int32_t trackIndex) {
-  int32_t count = 0;
-  if (!ReadKeyCount(trackIndex, MatrixKeyBytes, count)) return false;
-  keys.Reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
+  return ReadKeyList(keys, trackIndex, MatrixKeyBytes, [this] {
     MatrixKey key;
     key.Time = TakeInt();
-    std::memcpy(key.Value.m, Data + Position, 64);
-    Position += 64;
-    keys.Append(key);
-  }
-  return true;
+    std::memcpy(key.Value.m, Data + Position, sizeof key.Value.m);
+    Position += sizeof key.Value.m;
+    return key;
+  });
 }
 
 bool SceneParser::Parse(Scene& scene) {
