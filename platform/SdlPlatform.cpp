@@ -57,7 +57,7 @@ Message Translate(const SDL_Event& event) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() = default;
+SdlPlatform::SdlPlatform(MessageBoxes messageBoxes) : BoxTarget(messageBoxes) {}
 
 SdlPlatform::~SdlPlatform() = default;
 
@@ -309,7 +309,10 @@ void SdlPlatform::MessageBox(const char* text, const char* caption, uint32_t sty
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver) driver = SDL_getenv("SDL_VIDEODRIVER");
   uint32_t flags = (style & MessageBoxIconWarning) ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
-  if (!HeadlessDriver(driver) && SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) return;
+  if (BoxTarget == MessageBoxes::Dialog && !HeadlessDriver(driver) &&
+      SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) {
+    return;
+  }
   std::fprintf(stderr, "%s: %s\n", caption, text);
   std::fflush(stderr);
 }

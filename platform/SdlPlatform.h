@@ -38,7 +38,11 @@ enum class SdlError : int {
 
 class SdlPlatform : public Platform {
  public:
-  SdlPlatform();
+  // Where message boxes go: a modal dialog where one can be shown (the demo),
+  // or always standard error (tests and tools that must never wait for a click).
+  enum class MessageBoxes { Dialog, StandardError };
+
+  explicit SdlPlatform(MessageBoxes messageBoxes = MessageBoxes::Dialog);
   ~SdlPlatform() override;
 
   bool RegisterWindowClass(const char* className, void* instance) override;
@@ -100,6 +104,7 @@ class SdlPlatform : public Platform {
   FormatAttributes Multisampled;       // format 2, once chosen
   FormatAttributes NextWindowFormat;   // what the next SDL_CreateWindow gets
   FormatAttributes CurrentFormat;      // the format set on the window, for its contexts
+  MessageBoxes BoxTarget;
   SdlError LastFailure = SdlError::None;
   bool QuitPending = false;
   SDL_Window* FullscreenWindow = nullptr;  // the window that switched the display mode

@@ -25,7 +25,7 @@ constexpr float NearestFilter = 9728.0f;  // GL_NEAREST as the script passes it
 class RenderTargetTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Platform = new SdlPlatform;
+    Platform = new SdlPlatform(SdlPlatform::MessageBoxes::StandardError);
     Window = new GLWindow(*Platform);
     ASSERT_TRUE(Window->Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
   }

@@ -25,7 +25,7 @@ class SdlWindowTest : public testing::Test {
     Window.Close();
     EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
   }
-  SdlPlatform Platform;
+  SdlPlatform Platform{SdlPlatform::MessageBoxes::StandardError};
   GLWindow Window{Platform};
 };
 
@@ -118,7 +118,7 @@ TEST_F(SdlWindowTest, EventsMapToQuitRequests) {
 }
 
 TEST(SdlWindowClose, CloseRequestQuits) {
-  SdlPlatform platform;
+  SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
   ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 640, 480, 0, false));
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -133,7 +133,7 @@ TEST(SdlWindowClose, CloseRequestQuits) {
 }
 
 TEST(SdlWindowFullscreen, FullscreenBuildOpensAndRestores) {
-  SdlPlatform platform;
+  SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
   ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, true));
   EXPECT_EQ(window.Width(), 1024);
@@ -142,9 +142,14 @@ TEST(SdlWindowFullscreen, FullscreenBuildOpensAndRestores) {
   EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
 }
 
-TEST(SdlMessageBox, HeadlessDriverWritesToStandardError) {
+TEST(SdlMessageBox, GoesToStandardErrorWhereNoDialogCanBeShown) {
+  SdlPlatform quiet(SdlPlatform::MessageBoxes::StandardError);
+  testing::internal::CaptureStderr();
+  quiet.MessageBox("No Fullscreen support", "Warning", MessageBoxIconWarning);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: No Fullscreen support\n");
+
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-  if (!driver || std::string(driver) != "offscreen") GTEST_SKIP() << "needs the offscreen driver";
+  if (!driver || std::string(driver) != "offscreen") GTEST_SKIP() << "a dialog would wait for a click";
   SdlPlatform platform;
   testing::internal::CaptureStderr();
   platform.MessageBox("createwindow failed", "error", MessageBoxOk);
