@@ -1,0 +1,134 @@
+// FrameRenderer: the demo's start-up (InitOpenGL, MakeCurrent, PresentBlankFrame,
+// BuildProduction) without the sound, then frames on request with back-buffer read-back.
+// Used by the frame tools and the production benchmark.
+#include "driver/FrameRenderer.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+
+#include "driver/DemoBindings.h"
+#include "driver/DemoDriver.h"
+#include "driver/Script.h"
+#include "platform/GLWindow.h"
+#include "platform/SdlPlatform.h"
+
+namespace {
+
+// The driver wants a music source; the frame tools never start one, so nothing here plays.
+class NoMusic : public DemoMusic {
+ public:
+  bool Create() override { return false; }
+  uint32_t Version() override { return 0; }
+  void Init(int, unsigned) override {}
+  void OpenStream(const char*, unsigned) override {}
+  void Play() override {}
+  uint32_t PositionMs() override { return 0; }
+  void Update() override {}
+  void Release() override {}
+};
+
+NoMusic Silence;
+
+// The wall clock the driver holds; the frame tools never run the loop that reads it.
+class NoClock : public LoopClock {
+ public:
+  uint32_t Ticks() override { return 0; }
+  void Sleep(uint32_t) override {}
+};
+
+NoClock Stopped;
+
+// True when an X display name ":N" or ":N.S" has its local socket.
+bool LocalXDisplayReachable(const char* display) {
+  if (display[0] != ':') return true;  // a remote or unusual name: let SDL try it
+  const std::string number(display + 1, std::strcspn(display + 1, "."));
+  const std::string socket = "/tmp/.X11-unix/X" + number;
+  struct stat info;
+  return stat(socket.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+FrameRenderer::FrameRenderer() = default;
+
+FrameRenderer::~FrameRenderer() {
+  // The production refers to the window and its contexts: it goes first.
+  Built.reset();
+  if (Driver) Driver->KillOpenGL();
+  Driver.reset();
+}
+
+void FrameRenderer::UseOffscreenVideoWithoutDisplay() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && chosen[0] != '\0') return;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && wayland[0] != '\0') return;
+  const char* display = std::getenv("DISPLAY");
+  if (display != nullptr && display[0] != '\0' && LocalXDisplayReachable(display)) return;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+bool FrameRenderer::Open() {
+  Platform = std::make_unique<SdlPlatform>();
+  SdlPlatform& platform = *Platform;
+  GLDemoWindow** made = &Window;
+  Driver = std::make_unique<DemoDriver>(DemoDriver::Parts{
+      [&platform, made] {
+        auto window = std::make_unique<GLDemoWindow>(platform);
+        *made = window.get();
+        return window;
+      },
+      Silence,
+      Stopped,
+      nullptr,  // the production is built below, outside the driver's run
+      std::cout,
+      false,  // windowed: a frame tool never switches the display mode
+  });
+  if (!Driver->InitOpenGL()) {
+    Window = nullptr;
+    return false;
+  }
+  // The demo's start-up, except that the window stays hidden.
+  Window->MakeCurrent();
+  Driver->PresentBlankFrame();
+  DemoDriver& driver = *Driver;
+  Built = BuildProduction(Window->Window(), [&driver] { driver.PresentBlankFrame(); });
+  return Built != nullptr;
+}
+
+int FrameRenderer::Render(int32_t time) { return Built ? Built->Render(time) : 0; }
+
+void FrameRenderer::Finish() { glFinish(); }
+
+void FrameRenderer::ReadBack(uint8_t* pixels) {
+  const int width = Width();
+  const int height = Height();
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  // GL counts rows from the bottom; pictures are stored top row first.
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(pixels + top * rowBytes, pixels + (top + 1) * rowBytes, pixels + bottom * rowBytes);
+  }
+  // The window shows colour only; blending leaves partial alpha in the back buffer.
+  for (size_t i = 3; i < rowBytes * static_cast<size_t>(height); i += 4) pixels[i] = 255;
+}
+
+int FrameRenderer::RenderFrame(int32_t time, uint8_t* pixels) {
+  const int polyCount = Render(time);
+  ReadBack(pixels);
+  return polyCount;
+}
+
+int FrameRenderer::Width() const { return Window ? Window->Window().Width() : 0; }
+
+int FrameRenderer::Height() const { return Window ? Window->Window().Height() : 0; }
+
+Script* FrameRenderer::GetScript() const { return dynamic_cast<Script*>(Built.get()); }

@@ -1,0 +1,52 @@
+// FrameRenderer: the production rendered at any timeline time without the music clock, for
+// the frame tools (demo-frame, demo-capture) and the production benchmark. It opens the
+// window and builds the production through the demo's own start-up code, so a frame here
+// has exactly the pixels the demo shows at that time. Owns the platform, window and production.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class DemoDriver;
+class GLDemoWindow;
+class Production;
+class Script;
+class SdlPlatform;
+
+class FrameRenderer {
+ public:
+  FrameRenderer();
+  ~FrameRenderer();  // destroys the production, then closes the window ("Kill OpenGL ... ok!")
+  FrameRenderer(const FrameRenderer&) = delete;
+  FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+  // With no display to reach (no DISPLAY or WAYLAND_DISPLAY, or an X display whose socket is
+  // missing) and no video driver chosen, chooses SDL's offscreen driver. Call before Open.
+  static void UseOffscreenVideoWithoutDisplay();
+
+  // Opens the window (kept hidden) and builds the production from data/ in the working
+  // directory, printing the demo's start-up lines. False when the window cannot be opened.
+  bool Open();
+
+  // Composes the frame at this timeline time into the window's back buffer; returns its
+  // polygon count. Allocates nothing after the first frame.
+  int Render(int32_t time);
+  // Waits until the GL has finished the frame (for timing).
+  void Finish();
+  // Copies the back buffer into `pixels` (Width() x Height() x 4 bytes, RGBA, top row first),
+  // opaque as the window shows it. Allocates nothing.
+  void ReadBack(uint8_t* pixels);
+  // Render, then ReadBack.
+  int RenderFrame(int32_t time, uint8_t* pixels);
+
+  int Width() const;
+  int Height() const;
+  // The production's Script, or null when the build made something else.
+  Script* GetScript() const;
+
+ private:
+  std::unique_ptr<SdlPlatform> Platform;
+  std::unique_ptr<DemoDriver> Driver;
+  GLDemoWindow* Window = nullptr;  // owned by Driver
+  std::unique_ptr<Production> Built;
+};

@@ -1,0 +1,138 @@
+// Script: the scene registry, the layers and the render-target pool, filled at start-up
+// with a console line for every step. The per-frame compositor is in Compositor.cpp.
+#include "driver/Script.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/GLWindow.h"
+#include "platform/RenderTarget.h"
+#include "platform/Textures.h"
+#include "render/SceneRenderer.h"
+#include "scene/SceneIO.h"
+
+namespace {
+
+// Every console line ends with a line end and a flush, so the log stays in order with the
+// driver's, the loader's and the render target's own lines.
+void EndLine(const char* text) {
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+SceneEntry::SceneEntry(const char* fileName, const char* alias) {
+  CopyName(FileName, fileName);
+  CopyName(Alias, alias);
+}
+
+Script::Script() : Renderer(std::make_unique<SceneRenderer>()), Textures(std::make_unique<TextureList>()) {
+  Renderer->SetTextureList(Textures.get());
+}
+
+Script::~Script() {
+  // Render targets own GL contexts that share with the window's; the textures and display
+  // lists live in that share group. Release them with the window's context current.
+  if (Window) Window->MakeCurrent();
+  ActiveLayers.clear();
+  Layers.clear();
+  for (int32_t i = RenderTargetCount - 1; i >= 0; --i) RenderTargets[i].reset();
+  RenderTargetCount = 0;
+  if (Window) Window->MakeCurrent();
+  Renderer.reset();  // refers to the texture list and a scene: goes first
+  Textures.reset();
+  Scenes.clear();
+}
+
+void Script::AddScene(const char* fileName, const char* alias) {
+  auto entry = std::make_unique<SceneEntry>(fileName, alias);
+  std::printf("Script -> Adding Scene \"%s\" referenced as \"%s\"\n", entry->FileName, entry->Alias);
+  std::fflush(stdout);
+  Scenes.push_back(std::move(entry));
+}
+
+::Scene* Script::FindScene(const char* alias) const {
+  for (const auto& entry : Scenes) {
+    if (std::strcmp(entry->Alias, alias) == 0) return entry->Scene.get();
+  }
+  return nullptr;
+}
+
+bool Script::LoadScenes() {
+  EndLine("Script -> Loading Scenes...");
+  SceneIO loader;
+  for (auto& entry : Scenes) {
+    std::printf("  Loading: \"%s\" alias is \"%s\"\n", entry->FileName, entry->Alias);
+    std::fflush(stdout);
+    std::unique_ptr<::Scene> scene;
+    // The loader names the file and the cause of a failure itself.
+    if (!loader.Load(scene, entry->FileName) || !scene) return false;
+    entry->Scene = std::move(scene);
+    Renderer->SetScene(entry->Scene.get());
+    Renderer->Prepare();
+  }
+  return true;
+}
+
+bool Script::AddLayer(std::unique_ptr<Layer> layer) {
+  ::Scene* scene = FindScene(layer->GetSceneAlias());
+  if (!scene) {
+    std::printf("Script -> Warning invalid Scene Alias: \"%s\" - discarding\n", layer->GetSceneAlias());
+    std::fflush(stdout);
+    return false;
+  }
+  layer->SetScene(scene);
+  Layers.push_back(std::move(layer));
+  // Render collects into this list every frame; its storage is kept large enough here.
+  ActiveLayers.reserve(Layers.size());
+  return true;
+}
+
+bool Script::Init() {
+  constexpr int RenderTargetsMade = 4;
+  constexpr float NearestFilter = 9728.0f;  // GL_NEAREST, passed as the texture filter
+  EndLine("Script -> Init ... Creating RenderTargets...");
+  if (!Window) {
+    EndLine("Script -> Init ... failed! (no window set)");
+    return false;
+  }
+  const int32_t width = Window->Width();
+  // Only the window's width counts: a 1024 x 768 window with ratio 2.0 gives 1024 x 512.
+  const float height = static_cast<float>(width) / AspectRatio;
+  if (!(height >= 1.0f && height <= static_cast<float>(width) * 1024.0f)) {
+    std::printf("Script -> Init ... failed! (aspect ratio %g gives no usable render-target height)\n",
+                static_cast<double>(AspectRatio));
+    std::fflush(stdout);
+    return false;
+  }
+  for (int i = 0; i < RenderTargetsMade; ++i) {
+    if (!AddRenderTarget(width, static_cast<int32_t>(height), NearestFilter)) return false;
+  }
+  EndLine("Script -> Init ... done!");
+  return true;
+}
+
+bool Script::AddRenderTarget(int32_t width, int32_t height, float filter) {
+  auto target = std::make_unique<RenderTarget>();
+  std::printf("Script -> Adding RenderTarget %dx%d ... ", width, height);
+  std::fflush(stdout);
+  if (RenderTargetCount >= MaxRenderTargets || !Window) {
+    EndLine("failed!");
+    return false;
+  }
+  target->SetWidth(width);
+  target->SetHeight(height);
+  // The render target makes its texture in the current context and shares that context's
+  // textures and display lists: the window's must be current.
+  Window->MakeCurrent();
+  if (!target->Create(*Window, filter)) {
+    EndLine("failed!");
+    return false;
+  }
+  EndLine("ok!");
+  RenderTargets[RenderTargetCount++] = std::move(target);
+  return true;
+}

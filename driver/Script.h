@@ -1,0 +1,87 @@
+// Script: the production's timeline object. Owns the scene registry with the loaded scenes,
+// the layers, the pool of render targets, the SceneRenderer and the TextureList; refers to
+// the window. Filled by BuildProduction at start-up; the driver calls Render once per frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "driver/Layer.h"
+#include "driver/Production.h"
+#include "scene/Scene.h"
+
+class GLWindow;
+class RenderTarget;
+class SceneRenderer;
+class TextureList;
+
+// One scene file registered under its Scene Alias.
+struct SceneEntry {
+  SceneEntry(const char* fileName, const char* alias);
+
+  char FileName[NameLength] = {};
+  char Alias[NameLength] = {};
+  std::unique_ptr<::Scene> Scene;  // null until LoadScenes has loaded the file
+};
+
+class Script : public Production {
+ public:
+  static constexpr int MaxRenderTargets = 32;
+
+  Script();
+  // Releases layers, render targets, textures, renderer and scenes. The window must still
+  // be open: its context is made current so that the GL objects go with a live share group.
+  ~Script() override;
+  Script(const Script&) = delete;
+  Script& operator=(const Script&) = delete;
+
+  void SetWindow(GLWindow* window) { Window = window; }  // not owned; must outlive the Script
+  void SetAspectRatio(float ratio) { AspectRatio = ratio; }
+
+  // Registers a file under an alias (nothing is loaded; no check for a repeated alias).
+  void AddScene(const char* fileName, const char* alias);
+  // The scene of the first entry with exactly this alias; null when none matches or its
+  // file is not loaded.
+  ::Scene* FindScene(const char* alias) const;
+  // Loads and prepares every registered file in order, in the window's (current) context;
+  // stops at the first file that fails and returns false, leaving it and the rest unloaded.
+  bool LoadScenes();
+  // Keeps the layer when its alias names a loaded scene (returns true); otherwise warns
+  // and discards it.
+  bool AddLayer(std::unique_ptr<Layer> layer);
+  // Creates the four render targets: the window's width, width / AspectRatio high. False
+  // at the first one that cannot be made; the pool keeps those made before it.
+  bool Init();
+  // Creates one render target sharing the window context's textures and display lists and
+  // adds it to the pool; false (and not added) when it cannot be made or the pool is full.
+  bool AddRenderTarget(int32_t width, int32_t height, float filter);
+
+  // The compositor (Compositor.cpp): draws the layers active at `time` into the window's
+  // back buffer, stacked by Order; returns the polygon count of the scenes drawn.
+  int Render(int time) override;
+  // One layer's off-screen pass: poses the scene, selects the camera, renders into target.
+  void RenderLayerScene(::Scene& scene, RenderTarget& target, int32_t animationTime, const char* cameraName,
+                        bool transparentBackground);
+
+  // Read access for tools and tests.
+  const std::vector<std::unique_ptr<Layer>>& GetLayers() const { return Layers; }
+  const std::vector<std::unique_ptr<SceneEntry>>& GetScenes() const { return Scenes; }
+  int32_t GetRenderTargetCount() const { return RenderTargetCount; }
+  RenderTarget* GetRenderTarget(int32_t index) const { return RenderTargets[index].get(); }
+  // The layers drawn (or meant to be drawn) by the last Render, in stacking order.
+  const std::vector<Layer*>& GetActiveLayers() const { return ActiveLayers; }
+  TextureList& GetTextures() const { return *Textures; }
+
+ private:
+  std::vector<std::unique_ptr<Layer>> Layers;
+  std::vector<std::unique_ptr<SceneEntry>> Scenes;
+  std::unique_ptr<SceneRenderer> Renderer;
+  std::unique_ptr<TextureList> Textures;
+  // Rebuilt by every Render; reserved to the number of layers so a frame never allocates.
+  std::vector<Layer*> ActiveLayers;
+  int32_t RenderTargetCount = 0;
+  std::unique_ptr<RenderTarget> RenderTargets[MaxRenderTargets];
+  GLWindow* Window = nullptr;
+  float AspectRatio = 0.0f;  // set by SetAspectRatio before Init
+};

@@ -1,0 +1,247 @@
+// Fixtures of the production tests: a temporary folder of scene files written with the
+// scene writer, small scenes of plain colours built in code, and one hidden GL window on
+// the headless driver with back-buffer read-back. Shared by the Script, compositor,
+// production and steadiness tests.
+#pragma once
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/ProductionTable.h"
+#include "platform/GLWindow.h"
+#include "platform/SdlPlatform.h"
+#include "render/Tracks.h"
+#include "scene/Scene.h"
+#include "scene/SceneWriter.h"
+
+namespace fixtures {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nocturne-production-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
+    Path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Path, ignored);
+  }
+  std::string File(const std::string& name) const { return (Path / name).string(); }
+
+  std::filesystem::path Path;
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Colours as the window shows them (8 bits per channel).
+constexpr Rgb Black{0, 0, 0};
+constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Green{0, 255, 0};
+constexpr Rgb Blue{0, 0, 255};
+
+inline Vector4 ColorOf(const Rgb& c) { return Vector4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f); }
+
+// A camera named `name` at (0, -10, 0) looking at the origin along +y, up z, 45 degrees.
+inline void AddCamera(Scene& scene, const char* name, int32_t id) {
+  auto camera = std::make_unique<Camera>();
+  CopyName(camera->Name, name);
+  camera->Id = id;
+  scene.AddCamera(std::move(camera));
+  auto track = std::make_unique<CameraTrack>();
+  track->ObjectId = id;
+  track->Positions.Append({0, Vector4(0.0f, -10.0f, 0.0f)});
+  track->Targets.Append({0, Vector4(0.0f, 0.0f, 0.0f)});
+  track->Fovs.Append({0, 45.0f});
+  track->Rolls.Append({0, 0.0f});
+  scene.Keyframer.Tracks.push_back(std::move(track));
+}
+
+// An empty scene whose picture is its clear colour, seen through "Camera01"; one tick per
+// millisecond, looping after a long EndFrame. `faces` off-screen triangles give it a
+// polygon count without changing its picture.
+inline std::unique_ptr<Scene> PlainScene(const Rgb& clear, int faces = 0) {
+  auto scene = std::make_unique<Scene>();
+  scene->ClearColor = ColorOf(clear);
+  scene->Keyframer.FPS = 1000;
+  scene->Keyframer.TicksPerFrame = 1000;
+  scene->Keyframer.EndFrame = 10000000;
+  scene->Keyframer.CurrentFrame = 0;
+  AddCamera(*scene, "Camera01", 1);
+  if (faces > 0) {
+    auto mesh = std::make_unique<Mesh>();
+    CopyName(mesh->Name, "Hidden");
+    mesh->Id = 2;
+    mesh->OwnedGeometry = std::make_unique<MeshGeometry>();
+    MeshGeometry& g = *mesh->OwnedGeometry;
+    // Behind the camera: counted, never seen.
+    g.Vertices = {Vector4(0.0f, -100.0f, 0.0f), Vector4(1.0f, -100.0f, 0.0f), Vector4(0.0f, -100.0f, 1.0f)};
+    for (int f = 0; f < faces; ++f) {
+      Face face;
+      for (int k = 0; k < 3; ++k) {
+        face.VertexIndex[k] = k;
+        face.VertexRef[k] = &g.Vertices[size_t(k)];
+        face.Normal[k] = Vector4(0.0f, -1.0f, 0.0f);
+      }
+      g.Faces.push_back(face);
+    }
+    g.VertexCount = 3;
+    g.FaceCount = faces;
+    mesh->Geometry = mesh->OwnedGeometry.get();
+    scene->AddMesh(std::move(mesh));
+  }
+  return scene;
+}
+
+// A scene with an unlit `quad` colour rectangle over half of the view: the left half at
+// animation time 0, moved to the right half from tick 2000 on (seen mirrored or not, the
+// two times cover opposite halves). The rest of the picture is the clear colour.
+constexpr int32_t QuadMovedTicks = 2000;
+inline std::unique_ptr<Scene> HalfQuadScene(const Rgb& clear, const Rgb& quad) {
+  auto scene = PlainScene(clear);
+  auto material = std::make_unique<Material>();
+  CopyName(material->Name, "Unlit");
+  material->Diffuse = ColorOf(quad);
+  material->Opacity = 1.0f;
+  material->SelfIllumination = 1.0f;  // drawn in its diffuse colour, without lighting
+  scene->AddMaterial(std::move(material));
+
+  auto mesh = std::make_unique<Mesh>();
+  CopyName(mesh->Name, "Half");
+  mesh->Id = 3;
+  mesh->MaterialIndex = 0;
+  mesh->BackfaceCulling = false;
+  mesh->OwnedGeometry = std::make_unique<MeshGeometry>();
+  MeshGeometry& g = *mesh->OwnedGeometry;
+  g.Vertices = {Vector4(-50.0f, 0.0f, -50.0f), Vector4(0.0f, 0.0f, -50.0f), Vector4(0.0f, 0.0f, 50.0f),
+                Vector4(-50.0f, 0.0f, 50.0f)};
+  const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+  for (const auto& triangle : corners) {
+    Face face;
+    for (int k = 0; k < 3; ++k) {
+      face.VertexIndex[k] = triangle[k];
+      face.VertexRef[k] = &g.Vertices[size_t(triangle[k])];
+      face.Normal[k] = Vector4(0.0f, -1.0f, 0.0f);
+    }
+    g.Faces.push_back(face);
+  }
+  g.VertexCount = 4;
+  g.FaceCount = 2;
+  mesh->Geometry = mesh->OwnedGeometry.get();
+  scene->AddMesh(std::move(mesh));
+
+  auto track = std::make_unique<MeshTrack>();
+  track->ObjectId = 3;
+  MatrixKey atStart;
+  atStart.Time = 0;
+  MatrixKey moved;
+  moved.Time = QuadMovedTicks;
+  moved.Value.SetRow(0, 1.0f, 0.0f, 0.0f, 50.0f);
+  track->Transforms.Append(atStart);
+  track->Transforms.Append(moved);
+  track->Visibility.Append({0, 1.0f});
+  scene->Keyframer.Tracks.push_back(std::move(track));
+  return scene;
+}
+
+// Writes the scene as a file; the test fails when it cannot.
+inline void Write(const Scene& scene, const std::string& path) {
+  std::string error;
+  ASSERT_TRUE(WriteScene(scene, path.c_str(), error)) << error;
+}
+
+// Face count of the production stand-in for registry row `row`: a distinct power of two,
+// so a frame's polygon count tells which scenes it drew.
+inline int ProductionFaces(int row) { return 1 << row; }
+
+// The production's seven scene files under folder/data/: plain colours, each with every
+// camera the timeline looks through on its alias. With `quads`, each also carries the
+// moving half quad, so posing it applies a track every frame.
+inline void WriteProductionData(const TempFolder& folder, bool quads = false) {
+  std::filesystem::create_directories(folder.Path / "data");
+  const Rgb colours[ProductionSceneCount] = {{40, 40, 40}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200},
+                                             {200, 200, 30}, {30, 200, 200}, {200, 30, 200}};
+  for (int row = 0; row < ProductionSceneCount; ++row) {
+    const SceneRow& entry = SceneRegistry[row];
+    auto scene = quads ? HalfQuadScene(colours[row], Rgb{255, 255, 255}) : PlainScene(colours[row], ProductionFaces(row));
+    int32_t id = 100;
+    for (const TimelineRow& layer : Timeline) {
+      if (std::string(layer.SceneAlias) != entry.Alias) continue;
+      bool known = false;
+      for (const auto& camera : scene->Cameras) known = known || std::string(camera->Name) == layer.CameraName;
+      if (!known) AddCamera(*scene, layer.CameraName, id++);
+    }
+    Write(*scene, folder.File(entry.File));
+  }
+}
+
+// Runs the test body in another working folder and comes back.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& path) : Previous(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingFolder() { std::filesystem::current_path(Previous); }
+
+ private:
+  std::filesystem::path Previous;
+};
+
+// One hidden window on the headless driver, its context current.
+class TestWindow {
+ public:
+  bool Open(int width, int height) {
+    Window = std::make_unique<GLWindow>(Backend);
+    if (!Window->Create(nullptr, nullptr, "production test", 0, 0, width, height, 0, false)) return false;
+    return Window->MakeCurrent();
+  }
+  ~TestWindow() {
+    if (Window) Window->Close();
+  }
+
+  // Pixel at column x and row y counted from the top, as shown in the window.
+  Rgb Pixel(int x, int y) const {
+    std::array<uint8_t, 4> rgba{};
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, Window->Height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return {rgba[0], rgba[1], rgba[2]};
+  }
+
+  SdlPlatform Backend;
+  std::unique_ptr<GLWindow> Window;
+};
+
+inline bool Near(const Rgb& a, const Rgb& b, int tolerance = 1) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// Splits captured console output into lines.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace fixtures
