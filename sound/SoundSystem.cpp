@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 namespace sound {
 
@@ -20,6 +21,26 @@ constexpr size_t FrameBytes = Mp3Decoder::Channels * sizeof(int16_t);
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// ALSA's own error reporter; libasound calls it with printf-style arguments.
+extern "C" {
+static void IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                            const char* /*format*/, ...) {}
+}
+
+// On a machine without a sound card libasound prints a dozen lines of its own while SDL
+// probes it. Our one warning line already carries SDL's reason, so libasound is quieted
+// (when it is installed at all: SDL loads it at run time, and so do we). Returns the
+// library handle to close after SDL is done with it, or null.
+void* QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return nullptr;
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  auto setHandler = reinterpret_cast<SetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (setHandler) setHandler(&IgnoreAlsaError);
+  return alsa;
 }
 
 }  // namespace
@@ -44,9 +65,11 @@ Result System::Init(int maxChannels, unsigned /*flags*/, void* /*extraDriverData
   Initialised = true;
   if (!PlayChannel) PlayChannel.reset(new Channel(*this));
 
+  AlsaLibrary = QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "sound: no audio device (%s); the music plays silently on the system clock\n",
                  SDL_GetError());
+    ReleaseAlsa();
     return Result::NoDevice;
   }
   AudioStarted = true;
@@ -69,6 +92,7 @@ Result System::Init(int maxChannels, unsigned /*flags*/, void* /*extraDriverData
                  SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     AudioStarted = false;
+    ReleaseAlsa();
     return Result::NoDevice;
   }
   return Result::Ok;
@@ -116,6 +140,7 @@ Result System::Close() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     AudioStarted = false;
   }
+  ReleaseAlsa();
   if (PlayChannel) PlayChannel->Playing = nullptr;
   Initialised = false;
   return Result::Ok;
@@ -125,6 +150,13 @@ Result System::Release() {
   Close();
   delete this;
   return Result::Ok;
+}
+
+void System::ReleaseAlsa() {
+  if (AlsaLibrary) {
+    dlclose(AlsaLibrary);
+    AlsaLibrary = nullptr;
+  }
 }
 
 void System::LockAudio() {

@@ -74,10 +74,12 @@ class System {
   void LockAudio();    // keeps the audio callback out while the main thread changes playback
   void UnlockAudio();
   void ForgetSound(Sound* sound);
+  void ReleaseAlsa();  // after SDL's audio is shut down
 
   bool Initialised = false;
   bool AudioStarted = false;  // SDL's audio subsystem is up and must be shut down
   uint32_t Device = 0;        // SDL audio device id; 0 when playing on the wall clock
+  void* AlsaLibrary = nullptr;  // our hold on libasound while its error printing is off
   std::vector<std::unique_ptr<Sound>> Sounds;
   std::unique_ptr<Channel> PlayChannel;
 };

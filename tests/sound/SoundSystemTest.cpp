@@ -237,6 +237,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "no audio device", "cannot open"}),
     [](const testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
+// A machine without a sound card: libasound would print a dozen lines of its own while SDL
+// probes it; the user gets our one line instead.
+TEST_F(SoundSystemTest, AlsaWithoutASoundCardGivesOneWarningLine) {
+  const Result result = InitWith("alsa");
+  if (result == Result::Ok) GTEST_SKIP() << "this machine has an ALSA device";
+  EXPECT_EQ(result, Result::NoDevice);
+  ASSERT_EQ(Warnings.size(), 1u) << testing::PrintToString(Warnings);
+  EXPECT_EQ(Warnings[0].rfind("sound: no audio device (", 0), 0u) << Warnings[0];
+}
+
 TEST_F(SoundSystemTest, CallsOutOfOrderOrWithUnsupportedArgumentsAreRefused) {
   Sound* music = nullptr;
   Channel* channel = nullptr;
