@@ -1,32 +1,37 @@
-// The production's build step: what the driver plays. For now an empty production with
-// no scenes and no layers, so every frame is black with a polygon count of 0.
-// Called once by the driver at start-up (DemoDriver::Run through main's factory).
-#include <GL/gl.h>
+// The production's build step: the Script filled with the seven scene files and the forty
+// timeline rows of ProductionTable, in the fixed order, with a blank frame presented
+// between the stages. Called once at start-up by the demo and by the frame tools.
+#include <memory>
 
+#include "driver/Layer.h"
 #include "driver/Production.h"
+#include "driver/ProductionTable.h"
+#include "driver/Script.h"
 #include "platform/GLWindow.h"
 
-namespace {
+std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::function<void()>& presentBlankFrame) {
+  auto script = std::make_unique<Script>();
+  script->SetWindow(&window);
+  script->SetAspectRatio(ProductionAspectRatio);
 
-// Clears the window to opaque black every frame.
-class EmptyProduction : public Production {
- public:
-  explicit EmptyProduction(GLWindow& window) : window_(window) {}
+  for (const SceneRow& row : SceneRegistry) script->AddScene(row.File, row.Alias);
 
-  int Render(int /*time*/) override {
-    glViewport(0, 0, window_.Width(), window_.Height());
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    return 0;
+  // A scene that does not load is reported by the loader; its layers are refused below and
+  // the production plays without them.
+  presentBlankFrame();
+  script->LoadScenes();
+  presentBlankFrame();
+
+  for (const TimelineRow& row : Timeline) {
+    script->AddLayer(std::make_unique<Layer>(row.Start, row.End, row.SceneAlias, row.CameraName, row.Speed,
+                                             row.FrameOffset, row.Order, row.FadeIn, row.FadeInLength, row.FadeOut,
+                                             row.FadeOutLength, row.TransparentBackground));
   }
 
- private:
-  GLWindow& window_;
-};
-
-}  // namespace
-
-std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::function<void()>& presentBlankFrame) {
+  // Missing render targets are reported as they fail; the compositor then skips the
+  // topmost layers of crowded frames.
   presentBlankFrame();
-  return std::make_unique<EmptyProduction>(window);
+  script->Init();
+  presentBlankFrame();
+  return script;
 }

@@ -1,0 +1,163 @@
+// The whole production: the build from the scene registry and the forty timeline rows, the
+// layers active at the worked times with their stacking, and the production without any
+// scene file. Scenes are plain-colour stand-ins written under a temporary data/ folder.
+#include <gtest/gtest.h>
+
+#include "driver/Production.h"
+#include "driver/Script.h"
+#include "ProductionFixtures.h"
+
+namespace {
+
+using fixtures::Lines;
+
+class ProductionTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(Window.Open(1024, 768)); }
+
+  // Builds the production in `folder` as the driver does, counting the blank frames.
+  void Build() {
+    fixtures::WorkingFolder inside(Folder.Path);
+    testing::internal::CaptureStdout();
+    Built = BuildProduction(*Window.Window, [this] { ++BlankFrames; });
+    Output = testing::internal::GetCapturedStdout();
+    ASSERT_NE(Built, nullptr);
+    TheScript = dynamic_cast<Script*>(Built.get());
+    ASSERT_NE(TheScript, nullptr);
+  }
+
+  // Timeline row numbers (1-based, as in the table) of the layers Render stacked.
+  std::vector<int> ActiveRows() const {
+    std::vector<int> rows;
+    const auto& layers = TheScript->GetLayers();
+    for (const Layer* active : TheScript->GetActiveLayers()) {
+      for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i].get() == active) rows.push_back(static_cast<int>(i) + 1);
+      }
+    }
+    return rows;
+  }
+
+  // True when every pixel of the back buffer is black.
+  bool FrameIsBlack() const {
+    std::vector<uint8_t> pixels(1024 * 768 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+      if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0) return false;
+    }
+    return true;
+  }
+
+  fixtures::TempFolder Folder;
+  fixtures::TestWindow Window;
+  std::unique_ptr<Production> Built;
+  Script* TheScript = nullptr;
+  std::string Output;
+  int BlankFrames = 0;
+};
+
+TEST_F(ProductionTest, BuildRegistersLoadsAddsAndMakesRenderTargetsInOrder) {
+  fixtures::WriteProductionData(Folder);
+  Build();
+
+  std::vector<std::string> expected;
+  for (const SceneRow& row : SceneRegistry) {
+    expected.push_back(std::string("Script -> Adding Scene \"") + row.File + "\" referenced as \"" + row.Alias + "\"");
+  }
+  expected.push_back("Script -> Loading Scenes...");
+  for (const SceneRow& row : SceneRegistry) {
+    expected.push_back(std::string("  Loading: \"") + row.File + "\" alias is \"" + row.Alias + "\"");
+  }
+  expected.push_back("Script -> Init ... Creating RenderTargets...");
+  for (int i = 0; i < 4; ++i) expected.push_back("Script -> Adding RenderTarget 1024x512 ... ok!");
+  expected.push_back("Script -> Init ... done!");
+  std::vector<std::string> scriptLines;
+  for (const std::string& line : Lines(Output)) {
+    if (line.rfind("Script -> ", 0) == 0 || line.rfind("  Loading: ", 0) == 0) scriptLines.push_back(line);
+  }
+  EXPECT_EQ(scriptLines, expected) << Output;
+  EXPECT_EQ(BlankFrames, 4);  // around loading and around the render targets
+
+  // Every row kept, in table order, with its values; INTROSCENE2 loaded though unused.
+  const auto& layers = TheScript->GetLayers();
+  ASSERT_EQ(layers.size(), static_cast<size_t>(ProductionLayerCount));
+  for (int i = 0; i < ProductionLayerCount; ++i) {
+    SCOPED_TRACE(i + 1);
+    const TimelineRow& row = Timeline[i];
+    const Layer& layer = *layers[size_t(i)];
+    EXPECT_EQ(layer.GetStart(), row.Start);
+    EXPECT_EQ(layer.GetEnd(), row.End);
+    EXPECT_STREQ(layer.GetSceneAlias(), row.SceneAlias);
+    EXPECT_STREQ(layer.GetCameraName(), row.CameraName);
+    EXPECT_EQ(layer.GetOrder(), row.Order);
+    EXPECT_EQ(layer.GetFadeIn(), row.FadeIn);
+    EXPECT_EQ(layer.GetFadeOutLength(), row.FadeOutLength);
+    EXPECT_EQ(layer.GetTransparentBackground(), row.TransparentBackground);
+    EXPECT_EQ(layer.GetScene(), TheScript->FindScene(row.SceneAlias));
+  }
+  EXPECT_NE(TheScript->FindScene("INTROSCENE2"), nullptr);
+  EXPECT_EQ(TheScript->GetRenderTargetCount(), 4);
+}
+
+TEST_F(ProductionTest, WorkedTimesShowTheirLayersInStackingOrder) {
+  fixtures::WriteProductionData(Folder);
+  Build();
+  struct Case {
+    int32_t time;
+    std::vector<int> rows;  // back to front
+  };
+  const Case cases[] = {
+      {-1, {}},
+      {0, {2}},
+      {7500, {2, 3}},
+      {15000, {4, 3, 1}},
+      {30000, {5, 1}},  // row 4 ends where row 5 begins
+      {180000, {35, 1}},
+      {187500, {36, 35, 1}},  // RUSSEN twice, by two layers
+      {210000, {38, 39, 1, 40}},
+      {210936, {38, 39, 1, 40}},
+      {210937, {39, 1, 40}},
+      {221249, {39, 1, 40}},
+      {221250, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    testing::internal::CaptureStdout();
+    const int polyCount = TheScript->Render(c.time);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ActiveRows(), c.rows);
+    EXPECT_EQ(printed, "");  // four render targets always suffice
+    int expectedCount = 0;
+    for (int row : c.rows) {
+      for (int s = 0; s < ProductionSceneCount; ++s) {
+        if (std::string(SceneRegistry[s].Alias) == Timeline[row - 1].SceneAlias) expectedCount += fixtures::ProductionFaces(s);
+      }
+    }
+    EXPECT_EQ(polyCount, expectedCount);
+    if (c.rows.empty()) EXPECT_TRUE(FrameIsBlack());
+  }
+}
+
+TEST_F(ProductionTest, WithoutSceneFilesEveryLayerIsRefusedAndEveryFrameIsBlack) {
+  Build();  // the folder has no data/
+  for (const TimelineRow& row : Timeline) {
+    const std::string warning =
+        std::string("Script -> Warning invalid Scene Alias: \"") + row.SceneAlias + "\" - discarding\n";
+    EXPECT_NE(Output.find(warning), std::string::npos) << row.SceneAlias;
+  }
+  size_t warnings = 0;
+  for (const std::string& line : Lines(Output)) warnings += line.rfind("Script -> Warning invalid", 0) == 0;
+  EXPECT_EQ(warnings, static_cast<size_t>(ProductionLayerCount));
+  EXPECT_TRUE(TheScript->GetLayers().empty());
+  EXPECT_EQ(TheScript->GetRenderTargetCount(), 4);  // the render targets are made all the same
+
+  for (int32_t time : {0, 15000, 100000, 210000, 221250}) {
+    SCOPED_TRACE(time);
+    EXPECT_EQ(TheScript->Render(time), 0);
+    EXPECT_TRUE(FrameIsBlack());
+  }
+}
+
+}  // namespace

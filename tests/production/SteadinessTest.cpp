@@ -1,0 +1,119 @@
+// Steadiness of the frame path: after the first frame, rendering the production and reading
+// the frame back (the path of the demo and of demo-frame) allocates nothing and prints
+// nothing. This program replaces the global operator new/delete with counting versions.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "driver/FrameRenderer.h"
+#include "driver/Script.h"
+#include "ProductionFixtures.h"
+
+namespace {
+
+std::atomic<long> Allocations{0};
+
+void* Allocate(std::size_t size) {
+  Allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  Allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  Allocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size == 0 ? 1 : size);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+
+namespace {
+
+constexpr int32_t EndMs = 221250;
+
+// `count` times evenly through the production and a little past its end, the first one
+// before its start.
+std::vector<int32_t> EvenTimes(int count) {
+  std::vector<int32_t> times;
+  for (int i = 0; i < count; ++i) {
+    times.push_back(i == 0 ? -1 : static_cast<int32_t>(static_cast<int64_t>(EndMs + 1000) * i / count));
+  }
+  return times;
+}
+
+// Renders every time twice and returns the allocations of the second pass. The GL driver
+// (llvmpipe) compiles and caches a program for each new combination of state, with C++
+// allocations of its own; the first pass lets it meet every combination these frames use.
+template <typename RenderOne>
+long AllocationsOfSecondPass(const std::vector<int32_t>& times, RenderOne render, long& polygons,
+                             std::string& printed) {
+  for (int32_t time : times) render(time);
+  testing::internal::CaptureStdout();
+  const long before = Allocations.load();
+  polygons = 0;
+  for (int32_t time : times) polygons += render(time);
+  const long during = Allocations.load() - before;
+  printed = testing::internal::GetCapturedStdout();
+  return during;
+}
+
+class Steadiness : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Scenes with an animated mesh, so every frame poses them and applies tracks.
+    fixtures::WriteProductionData(Folder, true);
+  }
+  fixtures::TempFolder Folder;
+};
+
+TEST_F(Steadiness, CompositorFramesAllocateAndPrintNothing) {
+  fixtures::WorkingFolder inside(Folder.Path);
+  fixtures::TestWindow window;
+  ASSERT_TRUE(window.Open(256, 192));  // small, so that hundreds of frames stay quick
+  testing::internal::CaptureStdout();
+  std::unique_ptr<Production> production = BuildProduction(*window.Window, [] {});
+  const std::string startUp = testing::internal::GetCapturedStdout();
+  auto* script = dynamic_cast<Script*>(production.get());
+  ASSERT_NE(script, nullptr);
+  ASSERT_EQ(script->GetLayers().size(), static_cast<size_t>(ProductionLayerCount)) << startUp;
+
+  long polygons = 0;
+  std::string printed;
+  const long allocations =
+      AllocationsOfSecondPass(EvenTimes(300), [&](int32_t time) { return script->Render(time); }, polygons, printed);
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(printed, "");
+  EXPECT_GT(polygons, 0);  // the frames did draw scenes
+}
+
+TEST_F(Steadiness, FrameToolPathAllocatesAndPrintsNothing) {
+  fixtures::WorkingFolder inside(Folder.Path);
+  testing::internal::CaptureStdout();
+  FrameRenderer renderer;
+  const bool opened = renderer.Open();
+  const std::string startUp = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(opened) << startUp;
+  ASSERT_NE(renderer.GetScript(), nullptr);
+  std::vector<uint8_t> pixels(static_cast<size_t>(renderer.Width()) * renderer.Height() * 4);
+
+  long polygons = 0;
+  std::string printed;
+  const long allocations = AllocationsOfSecondPass(
+      EvenTimes(16), [&](int32_t time) { return renderer.RenderFrame(time, pixels.data()); }, polygons, printed);
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(printed, "");
+  EXPECT_GT(polygons, 0);
+}
+
+}  // namespace
