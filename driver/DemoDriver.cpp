@@ -53,42 +53,32 @@ int DemoDriver::Run() {
   constexpr unsigned SoundInitFlags = 0;  // normal
   constexpr uint32_t PauseBeforeMusicMs = 10;
 
-  lastLoop_ = LoopResult{};
-  std::ostream& console = parts_.console;
   DemoMusic& music = parts_.music;
+  // A start-up step that cannot go on says why, then leaves nothing behind (the fullscreen
+  // build must get its desktop mode back).
+  auto abandon = [this, &music](const char* reason) {
+    parts_.console << reason << std::endl;
+    music.Release();
+    KillOpenGL();
+    return ExitStartFailed;
+  };
 
   if (!InitOpenGL()) return ExitStartFailed;
   window_->MakeCurrent();
   window_->Show();
   PresentBlankFrame();
 
-  if (!music.Create()) {
-    console << "Sound system could not be created" << std::endl;
-    music.Release();
-    KillOpenGL();
-    return ExitStartFailed;
-  }
-  if (!SoundVersionSupported(music.Version())) {
-    console << "Old version of FMOD" << std::endl;
-    // Leave nothing behind: the fullscreen build must get its desktop mode back.
-    music.Release();
-    KillOpenGL();
-    return ExitStartFailed;
-  }
+  if (!music.Create()) return abandon("Sound system could not be created");
+  if (!SoundVersionSupported(music.Version())) return abandon("Old version of FMOD");
   music.Init(MusicChannels, SoundInitFlags);
   music.OpenStream(MusicFile, MusicMode);
 
   std::unique_ptr<Production> production = parts_.buildProduction(*window_, [this] { PresentBlankFrame(); });
-  if (!production) {
-    console << "Production could not be built" << std::endl;
-    music.Release();
-    KillOpenGL();
-    return ExitStartFailed;
-  }
+  if (!production) return abandon("Production could not be built");
 
   parts_.clock.Sleep(PauseBeforeMusicMs);
   music.Play();
-  lastLoop_ = RunFrameLoop(*window_, parts_.clock, music, *production);
+  RunFrameLoop(*window_, parts_.clock, music, *production);
 
   // Reverse order: the production refers to the window and its contexts.
   production.reset();

@@ -70,11 +70,7 @@ class DemoDriver {
   // Shows one black frame and pumps messages (a quit request stays pending for the loop).
   void PresentBlankFrame();
 
-  // How the last Run's frame loop ended (QuitBeforeFirstFrame when it never got there).
-  const LoopResult& LastLoop() const { return lastLoop_; }
-
  private:
   Parts parts_;
   std::unique_ptr<DemoWindow> window_;
-  LoopResult lastLoop_;
 };
