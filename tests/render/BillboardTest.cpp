@@ -66,6 +66,28 @@ INSTANTIATE_TEST_SUITE_P(Rolls, BillboardCornerTest,
                          ::testing::Values(RollCase{"level camera", 0.0}, RollCase{"quarter turn roll", Pi / 2}),
                          NameOfCase());
 
+class BillboardPitchTest : public RenderTest {};
+
+// Seen from 45 degrees above, an upright 40 x 40 billboard at the origin is
+// foreshortened: its top edge (0, 0, 20) appears 11.1 and its bottom edge
+// 9.1 units (scaled to depth 100) off centre. Turned to face the camera fully
+// it would reach 14.1 units both ways.
+TEST_F(BillboardPitchTest, StaysUprightWhenTheCameraLooksDown) {
+  Scene scene;
+  AddCamera(scene, Vector4(0, -100, 100), Origin);
+  AddBillboard(scene, Origin, 40.0, 40.0, nullptr);
+  const Picture picture = RenderPicture(scene);
+  struct Spot {
+    float Up;
+    bool Covered;
+  };
+  for (const Spot& spot : {Spot{0, true}, Spot{10, true}, Spot{12.6f, false}, Spot{-8, true}, Spot{-11.6f, false}}) {
+    const PixelPosition p = ScreenPixel(0, spot.Up);
+    EXPECT_TRUE(ColourNear(picture.At(p.X, p.Y), spot.Covered ? Fraction(1, 1, 1) : Fraction(0, 0, 0)))
+        << "at " << spot.Up;
+  }
+}
+
 class BillboardOrderTest : public RenderTest {};
 
 TEST_F(BillboardOrderTest, DrawsTheFarthestFirst) {
