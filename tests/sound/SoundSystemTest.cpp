@@ -3,7 +3,9 @@
 // invalid calls, and ownership (the sanitizer build checks that nothing leaks).
 #include "sound/SoundSystem.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -129,6 +131,45 @@ TEST_F(SoundSystemTest, DummyDevicePlaysInRealTimeWithASmoothMonotonicClock) {
   EXPECT_GT(distinct.size(), polled.size() / 2) << "between callbacks the clock moves on";
   EXPECT_LE(polled.back(), elapsedMs + 100) << "the dummy device consumes audio no faster than real time";
   EXPECT_GE(polled.back(), elapsedMs / 4) << "the dummy device consumes audio";
+}
+
+// SDL's disk driver writes what the device is given to a file, in real time: the tone must
+// come out whole, left and right in place, with no gap where the stream loops.
+TEST_F(SoundSystemTest, WhatReachesTheDeviceIsTheMusic) {
+  const std::string output = TempPath("device.raw");
+  setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+  const Result init = InitWith("disk");
+  unsetenv("SDL_DISKAUDIOFILE");
+  if (init != Result::Ok) GTEST_SKIP() << "this SDL has no disk audio driver";
+  Sound* music = nullptr;
+  ASSERT_EQ(OpenStream(Tone(0.25), DriverMode, &music), Result::Ok);
+  Channel* channel = nullptr;
+  ASSERT_EQ(Sys->PlaySound(sound::ChannelFree, music, false, &channel), Result::Ok);
+  ASSERT_GE(WaitForPosition(channel, 700, 10s), 700u);
+  ASSERT_EQ(Sys->Close(), Result::Ok);
+
+  std::FILE* file = std::fopen(output.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<int16_t> pcm(44100 * 2 * 10);
+  pcm.resize(std::fread(pcm.data(), sizeof(int16_t), pcm.size(), file));
+  std::fclose(file);
+  const size_t frames = pcm.size() / 2;
+  ASSERT_GE(frames, 44100u * 7 / 10) << "at least what the clock reported was handed over";
+
+  int crossings[2] = {0, 0};
+  int longestSilence = 0;
+  int silence = 0;
+  for (size_t i = 1; i < frames; ++i) {
+    for (int c = 0; c < 2; ++c) {
+      if (pcm[(i - 1) * 2 + c] < 0 && pcm[i * 2 + c] >= 0) ++crossings[c];
+    }
+    silence = (pcm[i * 2] == 0 && pcm[i * 2 + 1] == 0) ? silence + 1 : 0;
+    longestSilence = std::max(longestSilence, silence);
+  }
+  const double seconds = static_cast<double>(frames) / 44100;
+  EXPECT_NEAR(crossings[0] / seconds, 440, 440 * 0.05) << "left";
+  EXPECT_NEAR(crossings[1] / seconds, 660, 660 * 0.05) << "right";
+  EXPECT_LT(longestSilence, 10) << "no gap at the loops";
 }
 
 TEST_F(SoundSystemTest, LoopingStreamCountsUpAcrossLoopsAndAStreamPlayedOnceStopsAtItsEnd) {
