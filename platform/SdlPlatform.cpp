@@ -61,6 +61,15 @@ SdlPlatform::SdlPlatform(MessageBoxes messageBoxes) : BoxTarget(messageBoxes) {}
 
 SdlPlatform::~SdlPlatform() = default;
 
+bool SdlPlatform::UseOffscreenDriverWithoutDisplay() {
+  const char* named = SDL_getenv("SDL_VIDEODRIVER");
+  if (named && *named) return false;
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((x11 && *x11) || (wayland && *wayland)) return false;
+  return SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1) == 0;
+}
+
 void SdlPlatform::Fail(SdlError code, const char* operation) {
   LastFailure = code;
   std::fprintf(stderr, "platform: %s failed (%d): %s\n", operation, static_cast<int>(code), SDL_GetError());

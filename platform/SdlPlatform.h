@@ -43,6 +43,11 @@ class SdlPlatform : public Platform {
   enum class MessageBoxes { Dialog, StandardError };
 
   explicit SdlPlatform(MessageBoxes messageBoxes = MessageBoxes::Dialog);
+
+  // For tools that render without being seen: chooses SDL's offscreen video
+  // driver when no driver is named and there is no X or Wayland display.
+  // Call before the first window. True when the offscreen driver was chosen.
+  static bool UseOffscreenDriverWithoutDisplay();
   ~SdlPlatform() override;
 
   bool RegisterWindowClass(const char* className, void* instance) override;

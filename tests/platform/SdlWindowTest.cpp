@@ -75,9 +75,11 @@ TEST_F(SdlWindowTest, HiddenBackBufferCanBeReadBack) {
   glViewport(0, 0, Window.Width(), Window.Height());
   glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  glReadBuffer(GL_BACK);
+  // The default read buffer is the one drawn into: the back buffer of a
+  // double-buffered window, the single buffer of the offscreen driver.
   unsigned char pixel[4] = {};
   glReadPixels(512, 384, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_NEAR(pixel[0], 64, 1);
   EXPECT_NEAR(pixel[1], 128, 1);
   EXPECT_NEAR(pixel[2], 191, 1);
