@@ -153,6 +153,11 @@ TEST_F(SoundSystemTest, WhatReachesTheDeviceIsTheMusic) {
   std::vector<int16_t> pcm(44100 * 2 * 10);
   pcm.resize(std::fread(pcm.data(), sizeof(int16_t), pcm.size(), file));
   std::fclose(file);
+  // A paused device is fed silence by SDL: before PlaySound the file holds zeros.
+  auto silent = [&pcm](size_t frame) { return pcm[frame * 2] == 0 && pcm[frame * 2 + 1] == 0; };
+  size_t first = 0;
+  while (first < pcm.size() / 2 && silent(first)) ++first;
+  pcm.erase(pcm.begin(), pcm.begin() + first * 2);
   const size_t frames = pcm.size() / 2;
   ASSERT_GE(frames, 44100u * 7 / 10) << "at least what the clock reported was handed over";
 
@@ -163,7 +168,7 @@ TEST_F(SoundSystemTest, WhatReachesTheDeviceIsTheMusic) {
     for (int c = 0; c < 2; ++c) {
       if (pcm[(i - 1) * 2 + c] < 0 && pcm[i * 2 + c] >= 0) ++crossings[c];
     }
-    silence = (pcm[i * 2] == 0 && pcm[i * 2 + 1] == 0) ? silence + 1 : 0;
+    silence = silent(i) ? silence + 1 : 0;
     longestSilence = std::max(longestSilence, silence);
   }
   const double seconds = static_cast<double>(frames) / 44100;
