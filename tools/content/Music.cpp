@@ -759,14 +759,17 @@ void PlayBar(Band& band, int bar, const BarPlan& p) {
              last ? 1.4f : 0.35f);
   }
 
-  // Arpeggio over the pad's chord tones an octave up. 1: eighths; 2: sixteenths
+  // Arpeggio over the pad's chord tones. 1: eighths; 2: sixteenths
   // in a turning figure; 3: sixteenths climbing through two octaves.
   if (p.ArpMode > 0) {
     int chordNotes[3];
     PadVoicing(p.Harmony, chordNotes);
+    // The two-octave climb starts at the pad's own octave so its top stays
+    // below 1.7 kHz instead of turning shrill.
+    const int lift = p.ArpMode == 3 ? 0 : 12;
     int tones[8];
-    for (int i = 0; i < 3; ++i) tones[i] = chordNotes[i] + 12;
-    tones[3] = chordNotes[0] + 24;
+    for (int i = 0; i < 3; ++i) tones[i] = chordNotes[i] + lift;
+    tones[3] = chordNotes[0] + lift + 12;
     for (int i = 0; i < 4; ++i) tones[4 + i] = tones[i] + 12;
     static constexpr int Turning[16] = {0, 2, 1, 3, 2, 1, 0, 2, 1, 3, 2, 0, 1, 2, 3, 1};
     static constexpr int Climbing[16] = {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1, 2, 3};
