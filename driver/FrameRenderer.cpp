@@ -6,11 +6,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
-#include <string>
-#include <sys/stat.h>
 
 #include "driver/DemoBindings.h"
 #include "driver/DemoDriver.h"
@@ -44,15 +40,6 @@ class NoClock : public LoopClock {
 
 NoClock Stopped;
 
-// True when an X display name ":N" or ":N.S" has its local socket.
-bool LocalXDisplayReachable(const char* display) {
-  if (display[0] != ':') return true;  // a remote or unusual name: let SDL try it
-  const std::string number(display + 1, std::strcspn(display + 1, "."));
-  const std::string socket = "/tmp/.X11-unix/X" + number;
-  struct stat info;
-  return stat(socket.c_str(), &info) == 0;
-}
-
 }  // namespace
 
 FrameRenderer::FrameRenderer() = default;
@@ -62,16 +49,6 @@ FrameRenderer::~FrameRenderer() {
   Built.reset();
   if (Driver) Driver->KillOpenGL();
   Driver.reset();
-}
-
-void FrameRenderer::UseOffscreenVideoWithoutDisplay() {
-  const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  if (chosen != nullptr && chosen[0] != '\0') return;
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (wayland != nullptr && wayland[0] != '\0') return;
-  const char* display = std::getenv("DISPLAY");
-  if (display != nullptr && display[0] != '\0' && LocalXDisplayReachable(display)) return;
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 
 bool FrameRenderer::Open() {
@@ -110,7 +87,11 @@ void FrameRenderer::ReadBack(uint8_t* pixels) {
   const int width = Width();
   const int height = Height();
   const size_t rowBytes = static_cast<size_t>(width) * 4;
-  glReadBuffer(GL_BACK);
+  // The frame is in the back buffer of a double-buffered window; a single-buffered surface
+  // (SDL's offscreen driver) has only the one buffer, already the one read.
+  GLboolean doubleBuffered = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+  if (doubleBuffered) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
   // GL counts rows from the bottom; pictures are stored top row first.

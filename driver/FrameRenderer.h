@@ -20,12 +20,9 @@ class FrameRenderer {
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-  // With no display to reach (no DISPLAY or WAYLAND_DISPLAY, or an X display whose socket is
-  // missing) and no video driver chosen, chooses SDL's offscreen driver. Call before Open.
-  static void UseOffscreenVideoWithoutDisplay();
-
   // Opens the window (kept hidden) and builds the production from data/ in the working
   // directory, printing the demo's start-up lines. False when the window cannot be opened.
+  // Without a display, call SdlPlatform::UseOffscreenDriverWithoutDisplay first.
   bool Open();
 
   // Composes the frame at this timeline time into the window's back buffer; returns its

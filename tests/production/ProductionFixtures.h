@@ -213,10 +213,18 @@ class TestWindow {
   // Pixel at column x and row y counted from the top, as shown in the window.
   Rgb Pixel(int x, int y) const {
     std::array<uint8_t, 4> rgba{};
-    glReadBuffer(GL_BACK);
+    SelectBackBuffer();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, Window->Height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return {rgba[0], rgba[1], rgba[2]};
+  }
+
+  // Reads from the back buffer where there is one (the offscreen driver's single buffer
+  // is already the one read).
+  static void SelectBackBuffer() {
+    GLboolean doubleBuffered = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    if (doubleBuffered) glReadBuffer(GL_BACK);
   }
 
   SdlPlatform Backend;

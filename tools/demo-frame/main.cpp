@@ -18,6 +18,7 @@
 
 #include "driver/FrameRenderer.h"
 #include "driver/Script.h"
+#include "platform/SdlPlatform.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  FrameRenderer::UseOffscreenVideoWithoutDisplay();
+  SdlPlatform::UseOffscreenDriverWithoutDisplay();
   FrameRenderer renderer;
   if (!renderer.Open()) {
     std::fprintf(stderr, "demo-frame: the window could not be opened\n");
