@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <array>
 #include <string>
@@ -16,23 +14,6 @@
 #include "platform/SdlPlatform.h"
 
 namespace {
-
-// SDL unloads the GL vendor libraries when its video subsystem quits; what Mesa leaks inside
-// them then shows up at exit as leaks from an unknown module, which no suppression can name.
-// Keeping the vendor libraries and the software driver (dri/ beside them) loaded for the whole
-// process lets LeakSanitizer attribute those leaks to Mesa (tests/lsan.supp) while still
-// reporting any of ours.
-const bool GlVendorLibrariesPinned = [] {
-  for (const char* library : {"libEGL_mesa.so.0", "libGLX_mesa.so.0"}) {
-    void* handle = dlopen(library, RTLD_LAZY | RTLD_NODELETE);
-    link_map* map = nullptr;
-    if (!handle || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) continue;
-    std::string driver = map->l_name;
-    driver = driver.substr(0, driver.rfind('/') + 1) + "dri/swrast_dri.so";
-    dlopen(driver.c_str(), RTLD_LAZY | RTLD_NODELETE);
-  }
-  return true;
-}();
 
 class DemoWindowTest : public testing::Test {
  protected:
