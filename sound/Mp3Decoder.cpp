@@ -84,6 +84,11 @@ Result Mp3Decoder::Open(std::vector<unsigned char> bytes, std::string* error) {
     CloseHandle();
     return Result::BadFormat;
   }
+  // The start was found within mpg123's usual search limit, so this is MPEG audio, not
+  // noise that happens to look like a header. From here on a damaged stretch is searched
+  // past however long it is, so the music after it still plays (the damaged stretch drops
+  // out rather than silencing the rest of the track).
+  mpg123_param(Handle, MPG123_RESYNC_LIMIT, -1, 0);
   // Walking every frame header gives the exact length and a seek index; it is quick
   // because the file is in memory.
   if (mpg123_scan(Handle) != MPG123_OK) {

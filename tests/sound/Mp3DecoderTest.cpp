@@ -121,6 +121,45 @@ TEST_F(Mp3DecoderTone, SeekLandsOnTheFrameAndClampsAtTheEnds) {
   }
 }
 
+// Damaged files still open, and everything that survives the damage decodes.
+TEST(Mp3Decoder, DamagedFilesDecodeWhatSurvives) {
+  const std::string tone = TempPath("tone.mp3");
+  ASSERT_TRUE(WriteToneMp3(tone, 2.0, Rate, 2, Tone));
+  std::FILE* file = std::fopen(tone.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<unsigned char> good(1 << 20);
+  good.resize(std::fread(good.data(), 1, good.size(), file));
+  std::fclose(file);
+  const size_t middle = good.size() / 2;
+
+  std::vector<unsigned char> cutShort(good.begin(), good.begin() + middle);
+  std::vector<unsigned char> junkInside = good;
+  uint32_t seed = 99;
+  for (size_t i = middle; i < middle + good.size() / 4; ++i) {  // half a second of noise
+    seed = seed * 1664525u + 1013904223u;
+    junkInside[i] = static_cast<unsigned char>(seed >> 24);
+  }
+  const struct {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    double minSeconds;
+    double maxSeconds;
+  } cases[] = {
+      {"cut in half", cutShort, 0.9, 1.1},
+      {"noise over a quarter of it, in the middle", junkInside, 1.3, 1.85},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mp3Decoder decoder;
+    std::string error;
+    ASSERT_EQ(decoder.Open(c.bytes, &error), Result::Ok) << error;
+    const double seconds = static_cast<double>(DecodeAll(decoder).size() / 2) / Rate;
+    EXPECT_FALSE(decoder.Failed());
+    EXPECT_GE(seconds, c.minSeconds);
+    EXPECT_LE(seconds, c.maxSeconds);
+  }
+}
+
 // Files that must be refused with a reason, never decoded as noise or crash the decoder.
 TEST(Mp3Decoder, RefusesWhatIsNotMp3WithAReason) {
   const std::string tone = TempPath("tone.mp3");
