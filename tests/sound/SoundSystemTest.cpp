@@ -128,6 +128,9 @@ TEST_F(SoundSystemTest, DummyDevicePlaysInRealTimeWithASmoothMonotonicClock) {
     previous = position;
   }
   const std::set<unsigned> distinct(polled.begin(), polled.end());
+  // The figures behind the loose checks below, for whoever reads the test's output.
+  std::printf("dummy device: %zu polls, %zu distinct positions, %u ms played in %lld ms\n", polled.size(),
+              distinct.size(), polled.back(), static_cast<long long>(elapsedMs));
   EXPECT_GT(distinct.size(), polled.size() / 2) << "between callbacks the clock moves on";
   EXPECT_LE(polled.back(), elapsedMs + 100) << "the dummy device consumes audio no faster than real time";
   EXPECT_GE(polled.back(), elapsedMs / 4) << "the dummy device consumes audio";
