@@ -68,7 +68,8 @@ class SceneRenderer {
   void RenderScene(GLWindow* window, RenderTarget& target, bool transparentBackground);
 
   // Steps of Prepare and RenderScene, public so that tools and tests can run
-  // one step on its own in a current context.
+  // one step on its own: each needs a current GL context, and all but
+  // CreateMaterialTexture and CompileMesh a scene set.
   void SetupCamera(const Camera& camera, const RenderTarget& target);
   void DisableLights();
   void SetupLights(const Camera& camera);
