@@ -291,9 +291,16 @@ class PassStateTest : public RenderTest {};
 TEST_F(PassStateTest, LeavesLightingOffDepthTestOnAndTheViewMatrixLoaded) {
   Scene scene;
   AddCamera(scene, Vector4(30, -80, 20), Vector4(0, 10, 5), 0.3);
-  Mesh* mesh = AddFacingQuad(scene, 0, 0, 0, 10);
-  mesh->BackfaceCulling = true;
+  AddFacingQuad(scene, 0, 5, 0, 10)->Material = AddMaterial(scene, White, 0.5f);
+  // The last mesh is opaque and textured. Its material is applied in the
+  // blended walk too, so its state, not the blended mesh's, stays behind.
+  Material* textured = AddMaterial(scene, White);
+  GiveTexture(*textured, SolidImage(4, {255, 255, 255, 255}, false));
+  AddFacingQuad(scene, 0, 0, 0, 10)->Material = textured;
   Render(scene);
+
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
 
   EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
