@@ -42,8 +42,12 @@ TEST(DemoFrame, WritesTheFramesFrameRendererRenders) {
 
   int status = 0;
   // No display and no driver chosen: the program picks the offscreen driver itself.
+  // In a sanitizer build its leak check is left out: SDL unloads Mesa's libraries before
+  // exit, so Mesa's own leaks could not be told from ours (test programs keep them loaded;
+  // the same FrameRenderer path is leak-checked in this process below).
   const std::string output = RunCommand("cd '" + folder.Path.string() +
-                                            "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" DEMO_FRAME_PATH
+                                            "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                                            "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" DEMO_FRAME_PATH
                                             "' 0 2000 210500 221250 --out frames",
                                         status);
   ASSERT_EQ(status, 0) << output;
