@@ -81,6 +81,16 @@ bool SdlPlatform::RegisterWindowClass(const char*, void*) {
     Fail(SdlError::InitVideo, "SDL_InitSubSystem(SDL_INIT_VIDEO)");
     return false;
   }
+  // Without a display SDL falls back to a driver that shows nothing; a window
+  // nobody can see is a failed start unless that driver was asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (HeadlessDriver(driver) && !(requested && std::strstr(requested, driver))) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("no display (SDL_VIDEODRIVER=offscreen renders without one)");
+    Fail(SdlError::InitVideo, "SDL_InitSubSystem(SDL_INIT_VIDEO)");
+    return false;
+  }
   return true;
 }
 
@@ -119,6 +129,13 @@ WindowHandle SdlPlatform::CreateWindow(const char*, const char* title, uint32_t 
   if (parent) {
     SDL_SetError("SDL has no child windows");
     Fail(SdlError::ChildWindow, "CreateWindow");
+    return nullptr;
+  }
+  // SDL_CreateWindow would bring video up by itself, unbalanced and on
+  // whatever driver it finds; without a registered class there is no window.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    SDL_SetError("the video subsystem is not initialised");
+    Fail(SdlError::CreateWindow, "SDL_CreateWindow");
     return nullptr;
   }
   ApplyAttributes(NextWindowFormat);

@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/Extensions.h"
@@ -156,6 +157,35 @@ TEST(SdlMessageBox, GoesToStandardErrorWhereNoDialogCanBeShown) {
   testing::internal::CaptureStderr();
   platform.MessageBox("createwindow failed", "error", MessageBoxOk);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: createwindow failed\n");
+}
+
+// With no display and no driver asked for, SDL would fall back to a driver
+// that shows nothing; the start fails instead, with the usual boxes.
+TEST(SdlNoDisplay, StartFailsUnlessHeadlessDriverRequested) {
+  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* value = std::getenv(names[i]);
+    had[i] = value != nullptr;
+    if (value) saved[i] = value;
+    unsetenv(names[i]);
+  }
+
+  SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
+  GLWindow window(platform);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  window.Close();
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("no display"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("error: createwindow failed"), std::string::npos) << errors;
+  EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the video subsystem is not left initialised";
+
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+  }
 }
 
 }  // namespace
