@@ -138,7 +138,10 @@ int main(int argc, char** argv) {
 
   SdlPlatform::UseOffscreenDriverWithoutDisplay();
   FrameRenderer renderer;
-  if (!renderer.Open()) return Fail("the window for offscreen rendering could not be opened (see the lines above)");
+  if (!renderer.Open()) {
+    return Fail("the window for offscreen rendering could not be opened (see the lines above); where no display is "
+                "reachable, run with SDL_VIDEODRIVER=offscreen");
+  }
   if (const Script* script = renderer.GetScript()) {
     size_t loaded = 0;
     const std::string missing = MissingScenes(*script, loaded);
