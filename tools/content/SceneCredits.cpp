@@ -35,17 +35,6 @@ std::unique_ptr<Scene> MakeCreditsScene(std::string& error) {
   const int32_t endFrame = LastTick("CREDITS") + ContentTicksPerFrame;
   builder.SetEndFrame(endFrame);
 
-  // ---- floor ------------------------------------------------------------------------
-  MaterialSpec floorSpec;
-  floorSpec.Picture = FloorPicture();
-  const int floorMaterial = builder.AddMaterial("GridFloor", std::move(floorSpec));
-  GeometryBuilder floor;
-  const float floorHalf = 3000.0f;
-  floor.Quad({-floorHalf, floorHalf, 0}, {floorHalf, floorHalf, 0}, {floorHalf, -floorHalf, 0},
-             {-floorHalf, -floorHalf, 0}, {0, 0, 1}, 12.0f, 12.0f);
-  const Mesh& floorMesh = builder.AddMesh("Floor", floor.Finish(true), floorMaterial);
-  builder.Place(floorMesh, Translation({1600.0f, 1200.0f, -160.0f}));
-
   // ---- text plates ----------------------------------------------------------------------
   const Rgba white{1.0f, 0.97f, 0.92f, 1.0f}, pale{0.7f, 0.85f, 1.0f, 1.0f};
   const char dot[] = " \xB7 ";  // a middle dot between names
@@ -95,6 +84,17 @@ std::unique_ptr<Scene> MakeCreditsScene(std::string& error) {
       builder, ring, SpreadTicks(0, endFrame, 60),
       [](int32_t t) { return Translation({1600.0f, 1400.0f, 150.0f}) * RotationX(Pi * 0.5f) * RotationZ(t * 0.00008f); },
       [](int32_t) { return 1.0f; });
+
+  // ---- floor, after the plates and the ring that stand over it -------------------------
+  MaterialSpec floorSpec;
+  floorSpec.Picture = FloorPicture();
+  const int floorMaterial = builder.AddMaterial("GridFloor", std::move(floorSpec));
+  GeometryBuilder floor;
+  const float floorHalf = 3000.0f;
+  floor.Quad({-floorHalf, floorHalf, 0}, {floorHalf, floorHalf, 0}, {floorHalf, -floorHalf, 0},
+             {-floorHalf, -floorHalf, 0}, {0, 0, 1}, 12.0f, 12.0f);
+  const Mesh& floorMesh = builder.AddMesh("Floor", floor.Finish(true), floorMaterial);
+  builder.Place(floorMesh, Translation({1600.0f, 1200.0f, -160.0f}));
 
   // ---- dust rising -------------------------------------------------------------------------
   MaterialSpec dustSpec;

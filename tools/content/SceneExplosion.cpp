@@ -52,13 +52,6 @@ std::unique_ptr<Scene> MakeExplosionScene(std::string&) {
   builder.SetEndFrame(endFrame);
   Random random(701);
 
-  // ---- the nebula dome, seen from inside (drawn first, opaque, unlit) ---------------
-  MaterialSpec nebulaSpec;
-  nebulaSpec.SelfIllumination = 1.0f;
-  nebulaSpec.Picture = NebulaPicture();
-  const int nebulaMaterial = builder.AddMaterial("Nebula", std::move(nebulaSpec));
-  builder.AddMesh("NebulaDome", SphereShape(9000.0f, 24, 12, 2.0f, 1.0f).Finish(true), nebulaMaterial, false);
-
   // ---- the core: glows, shakes, then collapses to nothing at the burst --------------
   MaterialSpec coreSpec;
   coreSpec.SelfIllumination = 1.0f;
@@ -138,6 +131,14 @@ std::unique_ptr<Scene> MakeExplosionScene(std::string&) {
         },
         [](int32_t) { return 1.0f; });
   }
+
+  // ---- the nebula dome, seen from inside; the last mesh, so the
+  // objects in front of it hide its texels before they are shaded ---------------
+  MaterialSpec nebulaSpec;
+  nebulaSpec.SelfIllumination = 1.0f;
+  nebulaSpec.Picture = NebulaPicture();
+  const int nebulaMaterial = builder.AddMaterial("Nebula", std::move(nebulaSpec));
+  builder.AddMesh("NebulaDome", SphereShape(9000.0f, 24, 12, 2.0f, 1.0f).Finish(true), nebulaMaterial, false);
 
   // ---- fire, embers and smoke as billboards ---------------------------------------------
   MaterialSpec flameSpec;

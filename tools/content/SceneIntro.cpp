@@ -67,19 +67,6 @@ std::unique_ptr<Scene> MakeIntroScene(std::string& error) {
   const int32_t endFrame = LastTick("INTROSCENE") + ContentTicksPerFrame;
   builder.SetEndFrame(endFrame);
 
-  // ---- the sea -------------------------------------------------------------
-  MaterialSpec seaSpec;
-  seaSpec.Picture = SeaPicture();
-  const int seaMaterial = builder.AddMaterial("Sea", std::move(seaSpec));
-  GeometryBuilder sea = TerrainShape(18000.0f, 48, 24.0f, [](float x, float y) {
-    return 14.0f * std::sin(x * 0.004f + y * 0.002f) + 9.0f * std::sin(y * 0.0061f - x * 0.001f);
-  });
-  const Mesh& seaMesh = builder.AddMesh("Sea", sea.Finish(true), seaMaterial);
-  // The swell drifts slowly towards the camera.
-  SampleMesh(builder, seaMesh, SpreadTicks(0, endFrame, 2),
-             [&](int32_t t) { return Translation({0.0f, 4000.0f - 0.004f * t, -20.0f}); },
-             [](int32_t) { return 1.0f; });
-
   // ---- the moon: an unlit sphere with a glow billboard behind it --------------
   MaterialSpec moonSpec;
   moonSpec.SelfIllumination = 1.0f;
@@ -168,7 +155,7 @@ std::unique_ptr<Scene> MakeIntroScene(std::string& error) {
         [](int32_t) { return 1.0f; });
   }
   std::vector<TextLine> titleLines = {
-      {"NOCTURNE", BoldFontPath, 92.0f, 0.42f, Rgba{1.0f, 0.95f, 0.85f, 1.0f}, 10.0f},
+      {"NOCTURNE", BoldFontPath, 76.0f, 0.42f, Rgba{1.0f, 0.95f, 0.85f, 1.0f}, 6.0f},
       {"a night in real time", RegularFontPath, 26.0f, 0.8f, Rgba{0.75f, 0.82f, 1.0f, 1.0f}, 2.0f},
   };
   MaterialSpec titleSpec;
@@ -176,8 +163,23 @@ std::unique_ptr<Scene> MakeIntroScene(std::string& error) {
   titleSpec.Picture = TextPicture(512, 128, titleLines, Rgba{1.0f, 0.65f, 0.3f, 0.45f}, error);
   if (!titleSpec.Picture) return nullptr;
   const int titleMaterial = builder.AddMaterial("Title", std::move(titleSpec));
-  const Mesh& title = builder.AddMesh("Title", PanelShape(480.0f, 120.0f).Finish(true), titleMaterial, false);
-  builder.Place(title, Translation(TitleCentre));
+  // The plate floats in front of the rings, so they turn behind the name, never across it.
+  const Mesh& title = builder.AddMesh("Title", PanelShape(440.0f, 110.0f).Finish(true), titleMaterial, false);
+  builder.Place(title, Translation(TitleCentre + Vec3{0.0f, -380.0f, 0.0f}));
+
+  // ---- the sea, last among the meshes: drawn after everything standing in it, so
+  // its hidden texels fail the depth test before they are shaded ------------------
+  MaterialSpec seaSpec;
+  seaSpec.Picture = SeaPicture();
+  const int seaMaterial = builder.AddMaterial("Sea", std::move(seaSpec));
+  GeometryBuilder sea = TerrainShape(18000.0f, 48, 24.0f, [](float x, float y) {
+    return 14.0f * std::sin(x * 0.004f + y * 0.002f) + 9.0f * std::sin(y * 0.0061f - x * 0.001f);
+  });
+  const Mesh& seaMesh = builder.AddMesh("Sea", sea.Finish(true), seaMaterial);
+  // The swell drifts slowly towards the camera.
+  SampleMesh(builder, seaMesh, SpreadTicks(0, endFrame, 2),
+             [&](int32_t t) { return Translation({0.0f, 4000.0f - 0.004f * t, -20.0f}); },
+             [](int32_t) { return 1.0f; });
 
   // ---- lights -------------------------------------------------------------------
   // The moonlight comes from the cameras' side and high up, so it lights the sea

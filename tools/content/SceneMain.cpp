@@ -112,7 +112,6 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
     const float hills = std::max(0.0f, r - 3400.0f) * 0.22f;
     return hills * (0.6f + 0.4f * TileNoise(x * 0.001f + 10.0f, y * 0.001f + 10.0f, 64, 231u));
   });
-  builder.AddMesh("Ground", ground.Finish(true), groundMaterial);
 
   // ---- the spire, its rings and the orb on top ---------------------------------------------
   GeometryBuilder spire = CylinderShape(70.0f, 0.0f, 1600.0f, 20, false, 3.0f);
@@ -139,7 +138,7 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
   builder.Place(builder.AddMesh("TopOrb", SphereShape(45.0f, 12, 6).Finish(false), topMaterial), Translation({0, 0, 1950}));
   MaterialSpec topGlowSpec;
   topGlowSpec.Picture = GlowPicture(64, Rgba{1.0f, 0.9f, 0.7f, 0.8f}, 1.8f);
-  builder.AddBillboard("TopGlow", 520.0f, 520.0f, builder.AddMaterial("TopGlow", std::move(topGlowSpec)), {0, 0, 1950});
+  builder.AddBillboard("TopGlow", 380.0f, 380.0f, builder.AddMaterial("TopGlow", std::move(topGlowSpec)), {0, 0, 1950});
 
   // ---- towers: three shared shapes, many instances -----------------------------------------
   const Vec3 towerSizes[3] = {{140, 140, 600}, {120, 120, 950}, {200, 200, 380}};
@@ -245,7 +244,7 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
     SampleMesh(builder, orb, orbTicks, [=](int32_t t) { return Translation(OrbPosition(i, static_cast<float>(t))); },
                [](int32_t) { return 1.0f; });
     std::snprintf(name, sizeof name, "OrbGlow%02d", i + 1);
-    Billboard& glow = builder.AddBillboard(name, 260.0f, 260.0f, orbGlowMaterials[i % 3], OrbPosition(i, 0));
+    Billboard& glow = builder.AddBillboard(name, 170.0f, 170.0f, orbGlowMaterials[i % 3], OrbPosition(i, 0));
     SecondPointTrack& glowPath = builder.AnimateSecondPoint(glow);
     std::snprintf(name, sizeof name, "OrbLight%02d", i + 1);
     Omnilight& light = builder.AddLight(name, OrbColours[i % 3]);
@@ -278,6 +277,10 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
       Key(path.Points, t, home + Vec3{radius * std::cos(a), radius * std::sin(a * 0.7f), 60.0f * std::sin(a * 1.9f)});
     }
   }
+
+  // The ground goes last among the meshes: drawn after the towers, most of its hidden
+  // texels fail the depth test before they are shaded.
+  builder.AddMesh("Ground", ground.Finish(true), groundMaterial);
 
   // ---- cameras: one deliberate shot each over the ticks its rows play ------------------------
   using PoseAt = std::function<CameraPose(float s, float tick)>;

@@ -27,21 +27,43 @@ std::unique_ptr<Scene> MakeOverlayScene(std::string&) {
   const float halfHeight = ViewDistance * std::tan(ViewFov * 0.5f * Pi / 180.0f);
   const float halfWidth = halfHeight * 2.0f;  // the render targets are twice as wide as high
 
-  // Vignette and scanlines: black with alpha only, drawn unlit.
+  // Vignette and scanlines: black with alpha only, drawn unlit. The mask is clear
+  // in the middle, so only the cells of a grid that carry some alpha are made:
+  // blending costs fill rate, and this layer lies over the whole production.
+  const auto darkening = [](float u, float v) {
+    const float dx = (u - 0.5f) * 2.0f, dy = (v - 0.5f) * 2.0f;
+    // A rounded-rectangle distance: 1 at the middle of each edge, 1.19 in the corners.
+    const float r = std::pow(dx * dx * dx * dx + dy * dy * dy * dy, 0.25f);
+    const float vignette = 0.8f * std::pow(SmoothStep((r - 0.74f) / 0.45f), 1.3f);
+    const float scanline = (static_cast<int>(v * 256.0f) % 2 == 0) ? 0.14f * SmoothStep((r - 0.7f) / 0.2f) : 0.0f;
+    return vignette + scanline * (1.0f - vignette);
+  };
   MaterialSpec mask;
   mask.SelfIllumination = 1.0f;
   mask.Diffuse = {1, 1, 1};
-  mask.Picture = MakePicture(256, 256, true, [](float u, float v) {
-    const float dx = (u - 0.5f) * 2.0f, dy = (v - 0.5f) * 2.0f;
-    const float r = std::sqrt(dx * dx * 0.8f + dy * dy * 1.2f);
-    const float vignette = 0.75f * std::pow(SmoothStep((r - 0.55f) / 0.75f), 1.4f);
-    const int row = static_cast<int>(v * 256.0f);
-    const float scanline = (row % 2 == 0) ? 0.10f : 0.0f;
-    const float darkening = vignette + scanline * (1.0f - vignette);
-    return Rgba{0.0f, 0.0f, 0.02f, AlphaFor(darkening)};
-  });
+  mask.Picture = MakePicture(256, 256, true, [&](float u, float v) { return Rgba{0.0f, 0.0f, 0.02f, AlphaFor(darkening(u, v))}; });
   const int maskMaterial = builder.AddMaterial("VignetteScanlines", std::move(mask));
-  builder.AddMesh("Vignette", PanelShape(halfWidth * 2.04f, halfHeight * 2.04f).Finish(true), maskMaterial, false);
+  constexpr int Columns = 32, Rows = 16;
+  const float width = halfWidth * 2.04f, height = halfHeight * 2.04f;
+  GeometryBuilder border;
+  for (int row = 0; row < Rows; ++row) {
+    for (int column = 0; column < Columns; ++column) {
+      // A cell is kept when any texel in it (its edges included) darkens.
+      bool carries = false;
+      for (int j = 0; j <= 8 && !carries; ++j)
+        for (int i = 0; i <= 8 && !carries; ++i)
+          carries = darkening((column + i / 8.0f) / Columns, (row + j / 8.0f) / Rows) > 0.004f;
+      if (!carries) continue;
+      const float u0 = static_cast<float>(column) / Columns, u1 = static_cast<float>(column + 1) / Columns;
+      const float v0 = static_cast<float>(row) / Rows, v1 = static_cast<float>(row + 1) / Rows;
+      const Vec3 normal{0, -1, 0};
+      const Vec3 p00{(u0 - 0.5f) * width, 0, (0.5f - v0) * height}, p10{(u1 - 0.5f) * width, 0, (0.5f - v0) * height};
+      const Vec3 p11{(u1 - 0.5f) * width, 0, (0.5f - v1) * height}, p01{(u0 - 0.5f) * width, 0, (0.5f - v1) * height};
+      border.Triangle(p00, p10, p11, normal, normal, normal, {u0, v0}, {u1, v0}, {u1, v1});
+      border.Triangle(p00, p11, p01, normal, normal, normal, {u0, v0}, {u1, v1}, {u0, v1});
+    }
+  }
+  builder.AddMesh("Vignette", border.Finish(true), maskMaterial, false);
 
   // Frame brackets: lit by the head light, their visibility pulses on every beat.
   MaterialSpec bracketSpec;

@@ -91,11 +91,6 @@ std::unique_ptr<Scene> MakeRussenScene(std::string&) {
   beamSpec.Opacity = 0.22f;
   const int beamMaterial = builder.AddMaterial("Searchlight", std::move(beamSpec));
 
-  // ---- the yard -----------------------------------------------------------------------
-  GeometryBuilder yard;
-  yard.Quad({-5000, 5000, 0}, {5000, 5000, 0}, {5000, -5000, 0}, {-5000, -5000, 0}, {0, 0, 1}, 10.0f, 10.0f);
-  builder.AddMesh("Yard", yard.Finish(true), yardMaterial);
-
   // ---- the tower: four lattice sections, a rotor and a searchlight on top -----------------
   GeometryBuilder tower;
   const float sections[5][2] = {{320, 0}, {210, 520}, {150, 920}, {105, 1260}, {75, 1540}};
@@ -153,6 +148,11 @@ std::unique_ptr<Scene> MakeRussenScene(std::string&) {
     builder.AddMesh(name, BeamShape(girders[i][0], girders[i][1], i == 2 ? 40.0f : 70.0f).Finish(true),
                     i % 2 == 0 ? blackMaterial : redMaterial);
   }
+
+  // ---- the yard, last among the meshes so that what stands on it hides it first --
+  GeometryBuilder yard;
+  yard.Quad({-5000, 5000, 0}, {5000, 5000, 0}, {5000, -5000, 0}, {-5000, -5000, 0}, {0, 0, 1}, 10.0f, 10.0f);
+  builder.AddMesh("Yard", yard.Finish(true), yardMaterial);
 
   // ---- lights: a warm key, a red light circling the tower, a cool fill ----------------------
   Omnilight& key = builder.AddLight("Key", {0.85f, 0.8f, 0.7f});
