@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/SdlPlatform.h"
+#include "ScopedEnvironment.h"
 
 namespace {
 
@@ -17,24 +18,8 @@ struct EnvCase {
   const char* DriverAfter;
 };
 
-void SetOrUnset(const char* name, const char* value) {
-  if (value) {
-    setenv(name, value, 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
 TEST(OffscreenChoice, OnlyWithoutDriverOrDisplay) {
-  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
-  std::string saved[3];
-  bool had[3];
-  for (int i = 0; i < 3; ++i) {
-    const char* value = std::getenv(names[i]);
-    had[i] = value != nullptr;
-    if (value) saved[i] = value;
-  }
-
+  ScopedEnvironment environment({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
   const EnvCase cases[] = {
       {nullptr, nullptr, nullptr, true, "offscreen"},
       {"", nullptr, nullptr, true, "offscreen"},
@@ -45,9 +30,9 @@ TEST(OffscreenChoice, OnlyWithoutDriverOrDisplay) {
   for (const EnvCase& c : cases) {
     SCOPED_TRACE(std::string("driver ") + (c.Driver ? c.Driver : "(unset)") + ", display " +
                  (c.Display ? c.Display : "(unset)") + ", wayland " + (c.Wayland ? c.Wayland : "(unset)"));
-    SetOrUnset("SDL_VIDEODRIVER", c.Driver);
-    SetOrUnset("DISPLAY", c.Display);
-    SetOrUnset("WAYLAND_DISPLAY", c.Wayland);
+    ScopedEnvironment::Set("SDL_VIDEODRIVER", c.Driver);
+    ScopedEnvironment::Set("DISPLAY", c.Display);
+    ScopedEnvironment::Set("WAYLAND_DISPLAY", c.Wayland);
     EXPECT_EQ(SdlPlatform::UseOffscreenDriverWithoutDisplay(), c.Chosen);
     const char* after = std::getenv("SDL_VIDEODRIVER");
     if (c.DriverAfter) {
@@ -57,8 +42,6 @@ TEST(OffscreenChoice, OnlyWithoutDriverOrDisplay) {
       EXPECT_EQ(after, nullptr);
     }
   }
-
-  for (int i = 0; i < 3; ++i) SetOrUnset(names[i], had[i] ? saved[i].c_str() : nullptr);
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 
 #include <GL/gl.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/Extensions.h"
 #include "platform/GLWindow.h"
 #include "platform/SdlPlatform.h"
+#include "ScopedEnvironment.h"
 
 namespace {
 
@@ -162,16 +162,7 @@ TEST(SdlMessageBox, GoesToStandardErrorWhereNoDialogCanBeShown) {
 // With no display and no driver asked for, SDL would fall back to a driver
 // that shows nothing; the start fails instead, with the usual boxes.
 TEST(SdlNoDisplay, StartFailsUnlessHeadlessDriverRequested) {
-  const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
-  std::string saved[3];
-  bool had[3];
-  for (int i = 0; i < 3; ++i) {
-    const char* value = std::getenv(names[i]);
-    had[i] = value != nullptr;
-    if (value) saved[i] = value;
-    unsetenv(names[i]);
-  }
-
+  ScopedEnvironment environment({"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"});
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
   testing::internal::CaptureStderr();
@@ -182,10 +173,6 @@ TEST(SdlNoDisplay, StartFailsUnlessHeadlessDriverRequested) {
   EXPECT_NE(errors.find("error: createwindow failed"), std::string::npos) << errors;
   EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the video subsystem is not left initialised";
-
-  for (int i = 0; i < 3; ++i) {
-    if (had[i]) setenv(names[i], saved[i].c_str(), 1);
-  }
 }
 
 }  // namespace
