@@ -19,7 +19,7 @@ std::unique_ptr<TextureImage> FloorPicture() {
   return MakePicture(128, 128, false, [](float u, float v) {
     const float fine = std::min(std::fabs(std::fmod(u * 8.0f, 1.0f) - 0.5f), std::fabs(std::fmod(v * 8.0f, 1.0f) - 0.5f));
     const float coarse = std::min(std::fabs(u - 0.5f), std::fabs(v - 0.5f));
-    const float line = Clamp01(1.0f - (0.5f - fine) * 14.0f) * 0.35f + Clamp01(1.0f - coarse * 60.0f);
+    const float line = Clamp01(1.0f - (0.5f - fine) * 14.0f) * 0.3f + 0.8f * Clamp01(1.0f - coarse * 60.0f);
     const float haze = TileFbm(u * 4.0f, v * 4.0f, 3, 4, 51u);
     Rgba base{0.06f + 0.05f * haze, 0.04f + 0.03f * haze, 0.12f + 0.08f * haze, 1};
     return Mix(base, Rgba{0.3f, 0.8f, 1.0f, 1}, Clamp01(line));
@@ -86,7 +86,9 @@ std::unique_ptr<Scene> MakeCreditsScene(std::string& error) {
       [](int32_t) { return 1.0f; });
 
   // ---- floor, after the plates and the ring that stand over it -------------------------
+  // Unlit: the head light grazes the floor and would leave it black.
   MaterialSpec floorSpec;
+  floorSpec.SelfIllumination = 1.0f;
   floorSpec.Picture = FloorPicture();
   const int floorMaterial = builder.AddMaterial("GridFloor", std::move(floorSpec));
   GeometryBuilder floor;

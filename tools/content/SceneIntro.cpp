@@ -22,9 +22,9 @@ std::unique_ptr<TextureImage> SeaPicture() {
     const float swell = TileFbm(u * 8.0f, v * 8.0f, 4, 8, 11u);
     const float ripple = TileNoise(u * 64.0f, v * 16.0f, 64, 12u);
     const float glint = std::pow(Clamp01((ripple - 0.72f) * 4.0f), 2.0f);
-    const Rgba deep{0.04f, 0.08f, 0.18f, 1}, crest{0.12f, 0.22f, 0.38f, 1};
+    const Rgba deep{0.08f, 0.15f, 0.3f, 1}, crest{0.2f, 0.33f, 0.52f, 1};
     Rgba c = Mix(deep, crest, swell);
-    c = Mix(c, Rgba{0.8f, 0.85f, 1.0f, 1}, glint * 0.7f);
+    c = Mix(c, Rgba{0.8f, 0.85f, 1.0f, 1}, glint * 0.5f);
     return c;
   });
 }
