@@ -140,6 +140,139 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
   topGlowSpec.Picture = GlowPicture(64, Rgba{1.0f, 0.9f, 0.7f, 0.8f}, 1.8f);
   builder.AddBillboard("TopGlow", 380.0f, 380.0f, builder.AddMaterial("TopGlow", std::move(topGlowSpec)), {0, 0, 1950});
 
+  // ---- camera shots: one deliberate shot each over the ticks its rows play ------------------
+  // Planned before the towers go up, so that no tower stands where a camera flies.
+  using PoseAt = std::function<CameraPose(float s, float tick)>;
+  struct Shot {
+    const char* Name;
+    int Keys;
+    PoseAt Pose;
+  };
+  std::vector<Shot> shots;
+  auto shoot = [&](const char* name, int keys, const PoseAt& pose) { shots.push_back({name, keys, pose}); };
+  auto pose = [](Vec3 eye, Vec3 target, float fov, float roll = 0.0f) {
+    CameraPose p;
+    p.Eye = eye;
+    p.Target = target;
+    p.Fov = fov;
+    p.Roll = roll;
+    return p;
+  };
+  auto around = [](Vec3 centre, float radius, float angle, float height) {
+    return centre + Vec3{radius * std::cos(angle), radius * std::sin(angle), height};
+  };
+  const Vec3 origin{0, 0, 0};
+
+  // Opening: a high crane down towards the spire.
+  shoot("Camera06", 12, [&](float s, float) {
+    const float e = SmoothStep(s);
+    return pose(Lerp(Vec3{-3600, -4300, 2700}, Vec3{-2500, -3100, 900}, e), Lerp(Vec3{0, 0, 500}, Vec3{0, 0, 900}, e), 50);
+  });
+  // A slow orbit of the spire at mid height.
+  shoot("Camera01", 16, [&](float s, float) {
+    return pose(around(origin, 1300, Lerp(-2.2f, -1.2f, s), Lerp(500, 700, s)), {0, 0, 900}, 48);
+  });
+  // Down the street between the towers.
+  shoot("Camera07", 12, [&](float s, float) {
+    return pose(Lerp(Vec3{-2700, -450, 70}, Vec3{-1100, -300, 130}, s), Lerp(Vec3{0, -250, 320}, Vec3{900, -100, 520}, s), 55);
+  });
+  // Up the spire from its foot.
+  shoot("Camera08", 16, [&](float s, float) {
+    return pose(around(origin, 330, Lerp(-1.9f, -1.0f, s), 40), {0, 0, 1500}, 60);
+  });
+  // Following the first orb.
+  shoot("Camera17", 40, [&](float, float t) {
+    const Vec3 orb = OrbPosition(0, t), behind = OrbPosition(0, t - 3000.0f);
+    return pose(behind + Vec3{0, 0, 160} + Normalized(behind - orb) * 250.0f, orb, 55);
+  });
+  // Around the glass dome and its crystal.
+  shoot("Camera18", 16, [&](float s, float) {
+    return pose(around(DomeCentre, Lerp(850, 650, s), Lerp(-2.4f, -1.6f, s), Lerp(180, 360, s)), DomeCentre + Vec3{0, 0, 160}, 50);
+  });
+  // Riding along the monorail.
+  shoot("Camera19", 30, [&](float, float t) {
+    const float a = t * 0.00011f - 0.3f;
+    return pose(around(origin, RailRadius, a, RailHeight + 130.0f), around(origin, RailRadius - 300.0f, a + 0.45f, RailHeight + 60.0f), 55);
+  });
+  // Above the rings, looking down on their turning.
+  shoot("Camera20", 16, [&](float s, float) {
+    return pose(around(origin, 900, Lerp(-1.8f, -0.6f, s), 2350), {0, 0, 1000}, 50);
+  });
+  // Over the rooftops past the beacons.
+  shoot("Camera15", 12, [&](float s, float) {
+    return pose(Lerp(Vec3{-1900, 1500, 750}, Vec3{-200, 2300, 820}, s), Lerp(Vec3{-900, 1100, 450}, Vec3{600, 1600, 450}, s), 52);
+  });
+  // A long lateral track along the skyline.
+  shoot("Camera11", 20, [&](float s, float) {
+    return pose(Lerp(Vec3{-3000, -3400, 420}, Vec3{3000, -3300, 520}, s), Lerp(Vec3{-1400, 0, 500}, Vec3{1400, 0, 620}, s), 45);
+  });
+  // The whole city from afar, wheeling.
+  shoot("Camera14", 24, [&](float s, float) {
+    return pose(around(origin, 4300, Lerp(-0.6f, 0.9f, s), 1500), {0, 0, 400}, 45);
+  });
+  // A crane that spirals up the spire to the top orb.
+  shoot("Camera12", 30, [&](float s, float) {
+    const float h = Lerp(120.0f, 2150.0f, SmoothStep(s));
+    return pose(around(origin, 650, Lerp(0.2f, 2.7f, s), h), {0, 0, std::min(1950.0f, h + 250.0f)}, 50);
+  });
+  // Low at the dome with the towers behind.
+  shoot("Camera04", 12, [&](float s, float) {
+    return pose(DomeCentre + Lerp(Vec3{-900, -950, 35}, Vec3{-450, -1050, 90}, s), DomeCentre + Vec3{0, 0, 260}, 55);
+  });
+  // A fast flyover.
+  shoot("Camera16", 12, [&](float s, float) {
+    const Vec3 eye = Lerp(Vec3{-3000, 2600, 1250}, Vec3{2600, -2400, 700}, s);
+    return pose(eye, eye + Vec3{1200, -1100, -700}, 60);
+  });
+  // Following the third orb.
+  shoot("Camera10", 60, [&](float, float t) {
+    const Vec3 orb = OrbPosition(2, t), ahead = OrbPosition(2, t + 2500.0f);
+    return pose(orb + Normalized(orb - ahead) * 320.0f + Vec3{0, 0, 120}, orb, 55);
+  });
+  // Close to the turning rings.
+  shoot("Camera09", 30, [&](float s, float) {
+    return pose(around(origin, 820, Lerp(0.0f, 1.7f, s), 1050), {0, 0, 1000}, 48);
+  });
+  // From the top orb back out to the whole city.
+  shoot("Camera21", 16, [&](float s, float) {
+    const float e = SmoothStep(s);
+    return pose(Lerp(Vec3{220, -420, 2050}, Vec3{2600, -4100, 2300}, e), Lerp(Vec3{0, 0, 1900}, Vec3{0, 0, 600}, e), 50);
+  });
+  // A hard cut to the rings close up, then drifting down.
+  shoot("Camera13", 16, [&](float s, float) {
+    return pose(Lerp(Vec3{420, -560, 1180}, Vec3{-330, -620, 880}, s), Lerp(Vec3{0, 0, 1100}, Vec3{0, 0, 820}, s), 42);
+  });
+  // Slowly round the dome to its far side.
+  shoot("Camera22", 24, [&](float s, float) {
+    return pose(around(DomeCentre, 1250, Lerp(2.2f, 0.6f, s), Lerp(300, 520, s)), DomeCentre + Vec3{0, 0, 160}, 50);
+  });
+  // A spiralling descent into the centre.
+  shoot("Camera23", 30, [&](float s, float) {
+    const float e = SmoothStep(s);
+    return pose(around(origin, Lerp(3100, 1400, e), Lerp(0.5f, 3.0f, s), Lerp(2500, 320, e)), {0, 0, Lerp(300.0f, 800.0f, e)}, 50);
+  });
+  // Pushing in between the towers towards the spire.
+  shoot("Camera26", 12, [&](float s, float) {
+    return pose(Lerp(Vec3{3700, 2300, 520}, Vec3{1400, 800, 430}, SmoothStep(s)), {0, 0, 750}, 50);
+  });
+  // The closing cuts: a fast orbit of the spire ...
+  shoot("Camera24", 60, [&](float s, float) {
+    return pose(around(origin, 1050, Lerp(-1.0f, 5.6f, s), 420 + 200 * std::sin(s * 7.0f)), {0, 0, 850}, 52);
+  });
+  // ... against a wide counter-orbit with a rocking horizon.
+  shoot("Camera25", 60, [&](float s, float) {
+    return pose(around(origin, 1900, Lerp(4.0f, -1.5f, s), Lerp(950, 320, s)), {0, 0, 650}, 50, 0.12f * std::sin(s * 11.0f));
+  });
+  // Where the cameras' eyes pass, sampled finely.
+  std::vector<Vec3> eyes;
+  for (const Shot& shot : shots) {
+    const TickSpan span = spans.at(shot.Name);
+    for (int i = 0; i <= 200; ++i) {
+      const float s = i / 200.0f;
+      eyes.push_back(shot.Pose(s, span.First + s * static_cast<float>(span.Last - span.First)).Eye);
+    }
+  }
+
   // ---- towers: three shared shapes, many instances -----------------------------------------
   const Vec3 towerSizes[3] = {{140, 140, 600}, {120, 120, 950}, {200, 200, 380}};
   const Mesh* towerSources[3] = {nullptr, nullptr, nullptr};
@@ -151,6 +284,12 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
     const float railGap = std::fabs(r - RailRadius);
     if (railGap < 220.0f || Length(base - DomeCentre) < 650.0f) continue;
     const int kind = random.Below(3);
+    // Keep clear of every camera that passes below the roof.
+    const float clearance = Length({towerSizes[kind].x, towerSizes[kind].y, 0}) * 0.5f + 180.0f;
+    bool inTheWay = false;
+    for (const Vec3& eye : eyes)
+      inTheWay = inTheWay || (eye.z < towerSizes[kind].z + 150.0f && Length(Vec3{eye.x - base.x, eye.y - base.y, 0}) < clearance);
+    if (inTheWay) continue;
     const int material = random.Below(4) == 0 ? neonMaterial : windowMaterial;
     char name[32];
     std::snprintf(name, sizeof name, "Tower%02d", towerCount + 1);
@@ -282,126 +421,13 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
   // texels fail the depth test before they are shaded.
   builder.AddMesh("Ground", ground.Finish(true), groundMaterial);
 
-  // ---- cameras: one deliberate shot each over the ticks its rows play ------------------------
-  using PoseAt = std::function<CameraPose(float s, float tick)>;
-  auto shoot = [&](const char* name, int keys, const PoseAt& pose) {
-    const TickSpan span = spans.at(name);
-    CameraPath(builder, builder.AddCamera(name), span.First, span.Last, keys, [=](float s) {
+  // ---- the cameras, made from the shots planned above ----------------------------------------
+  for (const Shot& shot : shots) {
+    const TickSpan span = spans.at(shot.Name);
+    const PoseAt pose = shot.Pose;
+    CameraPath(builder, builder.AddCamera(shot.Name), span.First, span.Last, shot.Keys, [=](float s) {
       return pose(s, span.First + s * static_cast<float>(span.Last - span.First));
     });
-  };
-  auto pose = [](Vec3 eye, Vec3 target, float fov, float roll = 0.0f) {
-    CameraPose p;
-    p.Eye = eye;
-    p.Target = target;
-    p.Fov = fov;
-    p.Roll = roll;
-    return p;
-  };
-  auto around = [](Vec3 centre, float radius, float angle, float height) {
-    return centre + Vec3{radius * std::cos(angle), radius * std::sin(angle), height};
-  };
-  const Vec3 origin{0, 0, 0};
-
-  // Opening: a high crane down towards the spire.
-  shoot("Camera06", 12, [&](float s, float) {
-    const float e = SmoothStep(s);
-    return pose(Lerp(Vec3{-3600, -4300, 2700}, Vec3{-2500, -3100, 900}, e), Lerp(Vec3{0, 0, 500}, Vec3{0, 0, 900}, e), 50);
-  });
-  // A slow orbit of the spire at mid height.
-  shoot("Camera01", 16, [&](float s, float) {
-    return pose(around(origin, 1300, Lerp(-2.2f, -1.2f, s), Lerp(500, 700, s)), {0, 0, 900}, 48);
-  });
-  // Down the street between the towers.
-  shoot("Camera07", 12, [&](float s, float) {
-    return pose(Lerp(Vec3{-2700, -450, 70}, Vec3{-1100, -300, 130}, s), Lerp(Vec3{0, -250, 320}, Vec3{900, -100, 520}, s), 55);
-  });
-  // Up the spire from its foot.
-  shoot("Camera08", 16, [&](float s, float) {
-    return pose(around(origin, 330, Lerp(-1.9f, -1.0f, s), 40), {0, 0, 1500}, 60);
-  });
-  // Following the first orb.
-  shoot("Camera17", 40, [&](float, float t) {
-    const Vec3 orb = OrbPosition(0, t), behind = OrbPosition(0, t - 3000.0f);
-    return pose(behind + Vec3{0, 0, 160} + Normalized(behind - orb) * 250.0f, orb, 55);
-  });
-  // Around the glass dome and its crystal.
-  shoot("Camera18", 16, [&](float s, float) {
-    return pose(around(DomeCentre, Lerp(850, 650, s), Lerp(-2.4f, -1.6f, s), Lerp(180, 360, s)), DomeCentre + Vec3{0, 0, 160}, 50);
-  });
-  // Riding along the monorail.
-  shoot("Camera19", 30, [&](float, float t) {
-    const float a = t * 0.00011f - 0.3f;
-    return pose(around(origin, RailRadius, a, RailHeight + 130.0f), around(origin, RailRadius - 300.0f, a + 0.45f, RailHeight + 60.0f), 55);
-  });
-  // Above the rings, looking down on their turning.
-  shoot("Camera20", 16, [&](float s, float) {
-    return pose(around(origin, 900, Lerp(-1.8f, -0.6f, s), 2350), {0, 0, 1000}, 50);
-  });
-  // Over the rooftops past the beacons.
-  shoot("Camera15", 12, [&](float s, float) {
-    return pose(Lerp(Vec3{-1900, 1500, 750}, Vec3{-200, 2300, 820}, s), Lerp(Vec3{-900, 1100, 450}, Vec3{600, 1600, 450}, s), 52);
-  });
-  // A long lateral track along the skyline.
-  shoot("Camera11", 20, [&](float s, float) {
-    return pose(Lerp(Vec3{-3000, -3400, 420}, Vec3{3000, -3300, 520}, s), Lerp(Vec3{-1400, 0, 500}, Vec3{1400, 0, 620}, s), 45);
-  });
-  // The whole city from afar, wheeling.
-  shoot("Camera14", 24, [&](float s, float) {
-    return pose(around(origin, 4300, Lerp(-0.6f, 0.9f, s), 1500), {0, 0, 400}, 45);
-  });
-  // A crane that spirals up the spire to the top orb.
-  shoot("Camera12", 30, [&](float s, float) {
-    const float h = Lerp(120.0f, 2150.0f, SmoothStep(s));
-    return pose(around(origin, 650, Lerp(0.2f, 2.7f, s), h), {0, 0, std::min(1950.0f, h + 250.0f)}, 50);
-  });
-  // Low at the dome with the towers behind.
-  shoot("Camera04", 12, [&](float s, float) {
-    return pose(DomeCentre + Lerp(Vec3{-900, -950, 35}, Vec3{-450, -1050, 90}, s), DomeCentre + Vec3{0, 0, 260}, 55);
-  });
-  // A fast flyover.
-  shoot("Camera16", 12, [&](float s, float) {
-    const Vec3 eye = Lerp(Vec3{-3000, 2600, 1250}, Vec3{2600, -2400, 700}, s);
-    return pose(eye, eye + Vec3{1200, -1100, -700}, 60);
-  });
-  // Following the third orb.
-  shoot("Camera10", 60, [&](float, float t) {
-    const Vec3 orb = OrbPosition(2, t), ahead = OrbPosition(2, t + 2500.0f);
-    return pose(orb + Normalized(orb - ahead) * 320.0f + Vec3{0, 0, 120}, orb, 55);
-  });
-  // Close to the turning rings.
-  shoot("Camera09", 30, [&](float s, float) {
-    return pose(around(origin, 820, Lerp(0.0f, 1.7f, s), 1050), {0, 0, 1000}, 48);
-  });
-  // From the top orb back out to the whole city.
-  shoot("Camera21", 16, [&](float s, float) {
-    const float e = SmoothStep(s);
-    return pose(Lerp(Vec3{220, -420, 2050}, Vec3{2600, -4100, 2300}, e), Lerp(Vec3{0, 0, 1900}, Vec3{0, 0, 600}, e), 50);
-  });
-  // A hard cut to the rings close up, then drifting down.
-  shoot("Camera13", 16, [&](float s, float) {
-    return pose(Lerp(Vec3{420, -560, 1180}, Vec3{-330, -620, 880}, s), Lerp(Vec3{0, 0, 1100}, Vec3{0, 0, 820}, s), 42);
-  });
-  // Slowly round the dome to its far side.
-  shoot("Camera22", 24, [&](float s, float) {
-    return pose(around(DomeCentre, 1250, Lerp(2.2f, 0.6f, s), Lerp(300, 520, s)), DomeCentre + Vec3{0, 0, 160}, 50);
-  });
-  // A spiralling descent into the centre.
-  shoot("Camera23", 30, [&](float s, float) {
-    const float e = SmoothStep(s);
-    return pose(around(origin, Lerp(3100, 1400, e), Lerp(0.5f, 3.0f, s), Lerp(2500, 320, e)), {0, 0, Lerp(300.0f, 800.0f, e)}, 50);
-  });
-  // Pushing in between the towers towards the spire.
-  shoot("Camera26", 12, [&](float s, float) {
-    return pose(Lerp(Vec3{3700, 2300, 520}, Vec3{1400, 800, 430}, SmoothStep(s)), {0, 0, 750}, 50);
-  });
-  // The closing cuts: a fast orbit of the spire ...
-  shoot("Camera24", 60, [&](float s, float) {
-    return pose(around(origin, 1050, Lerp(-1.0f, 5.6f, s), 420 + 200 * std::sin(s * 7.0f)), {0, 0, 850}, 52);
-  });
-  // ... against a wide counter-orbit with a rocking horizon.
-  shoot("Camera25", 60, [&](float s, float) {
-    return pose(around(origin, 1900, Lerp(4.0f, -1.5f, s), Lerp(950, 320, s)), {0, 0, 650}, 50, 0.12f * std::sin(s * 11.0f));
-  });
+  }
   return builder.Finish();
 }
