@@ -2,6 +2,8 @@
 // system in memory (handles, a message queue, display modes, extension
 // strings), records every call as one readable line and fails any operation
 // on request. Used by the window, extension and render-target tests.
+// Entry points it hands out are non-null stand-ins that must never be called:
+// a test process that loads extensions through it draws no GL.
 #pragma once
 
 #include <cstdint>
