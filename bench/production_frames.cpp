@@ -4,8 +4,9 @@
 // replaced by an empty one (same cameras, nothing to draw): the floor of the compositor,
 // the render-target passes and the read-back.
 //   cd build && ./bench-production [FRAMES]      (default 300)
-// Each set is rendered twice: the first pass is what the demo meets (the GL driver compiles
-// a program for each new combination of state), the second the steady cost.
+// The two sets alternate frame by frame and are rendered twice: the first pass is what the
+// demo meets (the GL driver compiles a program for each new combination of state), the
+// second the steady cost.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,36 +36,23 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[std::min(index, values.size() - 1)];
 }
 
-Timing Pass(FrameRenderer& renderer, const std::vector<int32_t>& times, std::vector<uint8_t>& pixels) {
+// Times one frame through the frame tools' path into `timing`.
+void TimeFrame(FrameRenderer& renderer, int32_t time, std::vector<uint8_t>& pixels, Timing& timing) {
   using Clock = std::chrono::steady_clock;
-  Timing timing;
-  for (int32_t time : times) {
-    const auto start = Clock::now();
-    timing.Polygons += renderer.Render(time);
-    renderer.Finish();
-    const auto rendered = Clock::now();
-    renderer.ReadBack(pixels.data());
-    const auto done = Clock::now();
-    timing.RenderMs.push_back(std::chrono::duration<double, std::milli>(rendered - start).count());
-    timing.FrameMs.push_back(std::chrono::duration<double, std::milli>(done - start).count());
-  }
-  return timing;
+  const auto start = Clock::now();
+  timing.Polygons += renderer.Render(time);
+  renderer.Finish();
+  const auto rendered = Clock::now();
+  renderer.ReadBack(pixels.data());
+  const auto done = Clock::now();
+  timing.RenderMs.push_back(std::chrono::duration<double, std::milli>(rendered - start).count());
+  timing.FrameMs.push_back(std::chrono::duration<double, std::milli>(done - start).count());
 }
 
 void Report(const char* label, const Timing& timing, size_t frames) {
   std::printf("%-28s %9.2f %9.2f %9.2f %9.2f %12ld\n", label, Percentile(timing.FrameMs, 0.5),
               Percentile(timing.FrameMs, 0.99), Percentile(timing.RenderMs, 0.5), Percentile(timing.RenderMs, 0.99),
               timing.Polygons / static_cast<long>(frames));
-}
-
-// Opens the production in the working folder and times two passes over the times.
-bool Measure(const std::vector<int32_t>& times, Timing& first, Timing& second) {
-  FrameRenderer renderer;
-  if (!renderer.Open()) return false;
-  std::vector<uint8_t> pixels(static_cast<size_t>(renderer.Width()) * renderer.Height() * 4);
-  first = Pass(renderer, times, pixels);
-  second = Pass(renderer, times, pixels);
-  return true;
 }
 
 // The production's scene files with nothing in them but the cameras the timeline names.
@@ -113,31 +101,43 @@ int main(int argc, char** argv) {
   std::vector<int32_t> times;
   for (int i = 0; i < frames; ++i) times.push_back(static_cast<int32_t>(static_cast<int64_t>(ProductionEnd) * i / frames));
 
-  Timing content[2];
-  if (!Measure(times, content[0], content[1])) return 1;
-
+  // The production from data/ here, and the empty stand-in from a temporary folder; each
+  // renderer reads its data when it opens.
+  FrameRenderer content;
+  if (!content.Open()) return 1;
   std::string pattern = (std::filesystem::temp_directory_path() / "bench-production-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const std::filesystem::path emptyFolder = pattern;
-  Timing empty[2];
-  bool measured = WriteEmptyScenes(emptyFolder);
-  if (measured) {
+  FrameRenderer empty;
+  bool opened = WriteEmptyScenes(emptyFolder);
+  if (opened) {
     std::filesystem::current_path(emptyFolder);
-    measured = Measure(times, empty[0], empty[1]);
+    opened = empty.Open();
     std::filesystem::current_path(home);
   }
   std::error_code ignored;
   std::filesystem::remove_all(emptyFolder, ignored);
-  if (!measured) return 1;
+  if (!opened) return 1;
+
+  // The two alternate frame by frame, so that a busy machine weighs on both alike.
+  std::vector<uint8_t> pixels(static_cast<size_t>(content.Width()) * content.Height() * 4);
+  Timing contentTiming[2];
+  Timing emptyTiming[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t time : times) {
+      TimeFrame(content, time, pixels, contentTiming[pass]);
+      TimeFrame(empty, time, pixels, emptyTiming[pass]);
+    }
+  }
 
   std::printf("\nbench-production: %d frames evenly spaced over 0..%d ms, 1024x768, SDL video driver %s\n", frames,
               ProductionEnd, std::getenv("SDL_VIDEODRIVER"));
   std::printf("%-28s %9s %9s %9s %9s %12s\n", "ms per frame", "median", "p99", "render", "render p99",
               "polygons");
-  Report("content, first pass", content[0], times.size());
-  Report("content, second pass", content[1], times.size());
-  Report("empty scenes, first pass", empty[0], times.size());
-  Report("empty scenes, second pass", empty[1], times.size());
+  Report("content, first pass", contentTiming[0], times.size());
+  Report("content, second pass", contentTiming[1], times.size());
+  Report("empty scenes, first pass", emptyTiming[0], times.size());
+  Report("empty scenes, second pass", emptyTiming[1], times.size());
   std::printf("(median and p99 include the 1024x768 read-back; render = Render + glFinish)\n");
   return 0;
 }

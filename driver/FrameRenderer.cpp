@@ -79,7 +79,13 @@ bool FrameRenderer::Open() {
   return Built != nullptr;
 }
 
-int FrameRenderer::Render(int32_t time) { return Built ? Built->Render(time) : 0; }
+int FrameRenderer::Render(int32_t time) {
+  if (!Built) return 0;
+  // Several renderers may live side by side (the benchmark alternates two): the production
+  // expects its window's context current.
+  Window->MakeCurrent();
+  return Built->Render(time);
+}
 
 void FrameRenderer::Finish() { glFinish(); }
 
