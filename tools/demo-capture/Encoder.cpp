@@ -46,8 +46,9 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings) {
   std::snprintf(duration, sizeof duration, "%.6f", settings.Duration);
   return {
       "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-      // The frames: raw, 4 bytes a pixel; the fourth byte (GL's alpha) is not part of the picture.
-      "-f", "rawvideo", "-pix_fmt", "rgb0", "-s", size, "-framerate", std::to_string(settings.Fps), "-i", "pipe:0",
+      // The frames: raw, 4 bytes a pixel in the order PixelReader delivers; the fourth byte
+      // (GL's alpha) is not part of the picture.
+      "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", size, "-framerate", std::to_string(settings.Fps), "-i", "pipe:0",
       "-i", settings.MusicPath,
       "-map", "0:v:0", "-map", "1:a:0",
       // Players take pictures of this height for BT.709; convert and tag with it so the

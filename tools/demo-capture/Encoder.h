@@ -14,7 +14,7 @@
 std::string FindInPath(const char* program);
 
 struct EncoderSettings {
-  int Width = 0;  // of the raw frames, 4 bytes a pixel (red, green, blue, unused), top row first
+  int Width = 0;  // of the raw frames, 4 bytes a pixel (blue, green, red, unused), top row first
   int Height = 0;
   int Fps = 0;
   std::string MusicPath;     // the audio source, cut to [MusicStart, MusicStart + Duration)

@@ -47,10 +47,10 @@ void PixelReader::Request() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   if (Overlapped()) {
     glBindBuffer(GL_PIXEL_PACK_BUFFER, Buffers[Requested % 2]);
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   } else {
-    glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, Staging.get() + (Requested % 2) * FrameBytes);
+    glReadPixels(0, 0, Width, Height, GL_BGRA, GL_UNSIGNED_BYTE, Staging.get() + (Requested % 2) * FrameBytes);
   }
   ++Requested;
 }

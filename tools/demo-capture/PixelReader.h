@@ -22,8 +22,9 @@ class PixelReader {
 
   // Starts reading the frame now in the back buffer. At most two reads may be pending.
   void Request();
-  // Copies the oldest pending frame into `pixels` (width x height x 4 bytes, top row first;
-  // the fourth byte of each pixel is unspecified). Waits for that frame if it is not ready.
+  // Copies the oldest pending frame into `pixels` (width x height x 4 bytes, top row first,
+  // each pixel blue, green, red and an unspecified fourth byte: the order Mesa keeps the
+  // window in, so the GL copies without reordering). Waits for that frame if not ready.
   void Collect(uint8_t* pixels);
   int Pending() const { return Requested - Collected; }
 
