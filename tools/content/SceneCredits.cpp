@@ -103,7 +103,7 @@ std::unique_ptr<Scene> MakeCreditsScene(std::string& error) {
   dustSpec.Picture = GlowPicture(32, Rgba{0.6f, 0.85f, 1.0f, 0.9f}, 1.6f);
   const int dustMaterial = builder.AddMaterial("Dust", std::move(dustSpec));
   Random random(501);
-  for (int i = 0; i < 48; ++i) {
+  for (int i = 0; i < 24; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "Dust%02d", i + 1);
     const Vec3 start{random.Range(-500.0f, 3800.0f), random.Range(-250.0f, 500.0f), random.Range(-170.0f, 120.0f)};

@@ -162,8 +162,8 @@ std::unique_ptr<Scene> MakeExplosionScene(std::string&) {
   };
   const Particle kinds[] = {
       {"Smoke", 14, smokeMaterial, 260, 420, 150, 450, 0.010f},
-      {"Flame", 26, flameMaterial, 120, 260, 120, 560, 0.004f},
-      {"Ember", 40, emberMaterial, 12, 26, 500, 1500, -0.002f},
+      {"Flame", 20, flameMaterial, 120, 260, 120, 560, 0.004f},
+      {"Ember", 24, emberMaterial, 12, 26, 500, 1500, -0.002f},
   };
   for (const Particle& kind : kinds) {
     for (int i = 0; i < kind.Count; ++i) {

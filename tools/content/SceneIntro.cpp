@@ -84,21 +84,22 @@ std::unique_ptr<Scene> MakeIntroScene(std::string& error) {
   Key(haloTrack.Points, 0, MoonCentre + Vec3{0, 200, 0});
   Key(haloTrack.Points, endFrame, MoonCentre + Vec3{0, 200, 0.004f * endFrame});
 
-  // ---- stars: small glows on a far dome ------------------------------------------
+  // ---- stars: small glows on a far dome, all in one mesh (one draw) facing the sea --
   MaterialSpec starSpec;
+  starSpec.SelfIllumination = 1.0f;
   starSpec.Picture = GlowPicture(32, Rgba{0.85f, 0.9f, 1.0f, 1.0f}, 2.5f);
   const int starMaterial = builder.AddMaterial("Star", std::move(starSpec));
   Random random(101);
-  for (int i = 0; i < 90; ++i) {
-    const float azimuth = random.Range(0.15f, Pi - 0.15f), elevation = random.Range(0.03f, 0.5f);
-    const float distance = 11000.0f;
+  GeometryBuilder stars;
+  for (int i = 0; i < 160; ++i) {
+    const float azimuth = random.Range(0.1f, Pi - 0.1f), elevation = random.Range(0.03f, 0.55f);
+    const float distance = 11000.0f, size = random.Range(40.0f, 110.0f);
     const Vec3 p{distance * std::cos(azimuth) * std::cos(elevation), distance * std::sin(azimuth) * std::cos(elevation),
                  distance * std::sin(elevation)};
-    char name[32];
-    std::snprintf(name, sizeof name, "Star%02d", i + 1);
-    const float size = random.Range(40.0f, 110.0f);
-    builder.AddBillboard(name, size, size, starMaterial, p);
+    // A panel faces -y; turn it to face the middle of the sea.
+    stars.Append(PanelShape(size, size), Translation(p) * RotationZ(azimuth - Pi * 0.5f) * RotationX(elevation));
   }
+  builder.AddMesh("Stars", stars.Finish(true), starMaterial, false);
 
   // ---- monoliths: one stone geometry, five instances rising and fading in -------
   MaterialSpec stoneSpec;

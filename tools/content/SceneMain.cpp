@@ -273,9 +273,10 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
     }
   }
 
-  // ---- towers: three shared shapes, many instances -----------------------------------------
+  // ---- towers of three sizes, merged into one mesh per material: each mesh costs a
+  // draw call in every pass, and the towers never move ------------------------------------
   const Vec3 towerSizes[3] = {{140, 140, 600}, {120, 120, 950}, {200, 200, 380}};
-  const Mesh* towerSources[3] = {nullptr, nullptr, nullptr};
+  GeometryBuilder windowTowers, neonTowers;
   const Mesh& beaconSource = builder.AddMesh("Beacon01", BoxShape({30, 30, 30}).Finish(false), beaconMaterial);
   int towerCount = 0, beaconCount = 0;
   for (int attempt = 0; attempt < 400 && towerCount < 44; ++attempt) {
@@ -290,22 +291,14 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
     for (const Vec3& eye : eyes)
       inTheWay = inTheWay || (eye.z < towerSizes[kind].z + 150.0f && Length(Vec3{eye.x - base.x, eye.y - base.y, 0}) < clearance);
     if (inTheWay) continue;
-    const int material = random.Below(4) == 0 ? neonMaterial : windowMaterial;
-    char name[32];
-    std::snprintf(name, sizeof name, "Tower%02d", towerCount + 1);
-    const Mesh* tower;
-    if (!towerSources[kind]) {
-      towerSources[kind] = &builder.AddMesh(name, BoxShape(towerSizes[kind]).Finish(true), material);
-      tower = towerSources[kind];
-    } else {
-      tower = &builder.AddInstance(name, *towerSources[kind], material);
-    }
+    GeometryBuilder& towers = random.Below(4) == 0 ? neonTowers : windowTowers;
     const float height = towerSizes[kind].z;
-    builder.Place(*tower, Translation(base + Vec3{0, 0, height * 0.5f}) * RotationZ(random.Range(0, Pi)));
+    towers.Append(BoxShape(towerSizes[kind]), Translation(base + Vec3{0, 0, height * 0.5f}) * RotationZ(random.Range(0, Pi)));
     ++towerCount;
-    // Every third tower carries a beacon that blinks on the beat.
-    if (towerCount % 3 == 0) {
-      std::snprintf(name, sizeof name, "Beacon%02d", beaconCount + 2);
+    // Every fourth tower carries a beacon that blinks on the beat.
+    if (towerCount % 4 == 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Beacon%02d", beaconCount + 1);
       const Mesh& beacon = beaconCount == 0 ? beaconSource : builder.AddInstance(name, beaconSource, beaconMaterial);
       const int offset = beaconCount % 4;
       MeshTrack& track = builder.AnimateMesh(beacon);
@@ -314,6 +307,8 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
       ++beaconCount;
     }
   }
+  builder.AddMesh("Towers", windowTowers.Finish(true), windowMaterial);
+  builder.AddMesh("NeonTowers", neonTowers.Finish(true), neonMaterial);
 
   // ---- the glass dome and its crystal ------------------------------------------------------
   GeometryBuilder dome;
@@ -332,17 +327,14 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
       },
       [](int32_t) { return 1.0f; });
 
-  // ---- the monorail: a ring on twelve pylons and a train of three cars -----------------------
-  builder.Place(builder.AddMesh("Rail", TorusShape(RailRadius, 16.0f, 96, 6).Finish(true), metalMaterial),
-                Translation({0, 0, RailHeight}));
-  const Mesh& firstPylon = builder.AddMesh("Pylon01", CylinderShape(18.0f, 0.0f, RailHeight, 10, false).Finish(true), metalMaterial);
+  // ---- the monorail: a ring on twelve pylons (one mesh) and a train of three cars -----------------------
+  GeometryBuilder rail;
+  rail.Append(TorusShape(RailRadius, 16.0f, 96, 6), Translation({0, 0, RailHeight}));
   for (int i = 0; i < 12; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Pylon%02d", i + 1);
-    const Mesh& pylon = i == 0 ? firstPylon : builder.AddInstance(name, firstPylon, metalMaterial);
     const float a = i * 2.0f * Pi / 12.0f;
-    builder.Place(pylon, Translation({RailRadius * std::cos(a), RailRadius * std::sin(a), 0}));
+    rail.Append(CylinderShape(18.0f, 0.0f, RailHeight, 10, false), Translation({RailRadius * std::cos(a), RailRadius * std::sin(a), 0}));
   }
+  builder.AddMesh("Rail", rail.Finish(true), metalMaterial);
   const Mesh& firstCar = builder.AddMesh("Car01", BoxShape({170, 50, 44}).Finish(true), neonMaterial);
   for (int i = 0; i < 3; ++i) {
     char name[32];
@@ -404,7 +396,7 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
   MaterialSpec moteSpec;
   moteSpec.Picture = GlowPicture(32, Rgba{0.8f, 1.0f, 0.7f, 1.0f}, 2.0f);
   const int moteMaterial = builder.AddMaterial("Mote", std::move(moteSpec));
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 24; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "Mote%02d", i + 1);
     const Vec3 home{random.Range(-2500, 2500), random.Range(-2500, 2500), random.Range(60, 700)};
