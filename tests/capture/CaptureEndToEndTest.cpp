@@ -90,7 +90,7 @@ bool ContentBuilt() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Failures named before any work: each row's command exits 1, its message names the cause,
+// Failures named before any frame is rendered: each row's command exits 1, its message names the cause,
 // and the output folder stays empty.
 
 struct RefusalRow {
@@ -112,6 +112,8 @@ TEST(CaptureRefusals, NameTheCauseAndLeaveNoFile) {
        "cannot write into the folder \"/nonexistent-nocturne\""},
       {"output folder not writable", "music", systemPath, "/proc/video.mp4", "cannot write into the folder \"/proc\""},
       {"output is a folder", "music", systemPath, "@", "is a folder"},
+      // After the window opens: no scene file loads, so the video would be black.
+      {"no scene loads", "music", systemPath, "@/video.mp4", "could be loaded"},
   };
   for (const RefusalRow& row : rows) {
     SCOPED_TRACE(row.Name);
