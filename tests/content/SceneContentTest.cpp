@@ -56,6 +56,16 @@ Layer LayerOf(const TimelineRow& row) {
                row.FadeInLength, row.FadeOut, row.FadeOutLength, row.TransparentBackground);
 }
 
+// The content's timing on a loop so long that no row wraps it: the ticks a row
+// would reach if nothing looped.
+const ::Keyframer& EndlessTiming() {
+  static ::Keyframer timing;
+  timing.FPS = 30;
+  timing.TicksPerFrame = 160;
+  timing.EndFrame = INT32_MAX - 1;
+  return timing;
+}
+
 class SceneContent : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -104,10 +114,7 @@ TEST_F(SceneContent, EveryFileLoadsWithoutAnErrorLine) {
 }
 
 TEST_F(SceneContent, EveryRowsCameraExistsAndIsAnimatedOverTheTicksTheRowPlays) {
-  ::Keyframer endless;
-  endless.FPS = 30;
-  endless.TicksPerFrame = 160;
-  endless.EndFrame = INT32_MAX - 1;
+  const ::Keyframer& endless = EndlessTiming();
   for (int i = 0; i < ProductionLayerCount; ++i) {
     const TimelineRow& row = Timeline[i];
     SCOPED_TRACE(std::string("row ") + std::to_string(i + 1) + " " + row.SceneAlias + " " + row.CameraName);
@@ -137,10 +144,7 @@ TEST_F(SceneContent, EveryRowsCameraExistsAndIsAnimatedOverTheTicksTheRowPlays) 
 }
 
 TEST_F(SceneContent, NoRowWrapsItsSceneExceptTheOverlayLoopingOnePattern) {
-  ::Keyframer endless;
-  endless.FPS = 30;
-  endless.TicksPerFrame = 160;
-  endless.EndFrame = INT32_MAX - 1;
+  const ::Keyframer& endless = EndlessTiming();
   for (int i = 0; i < ProductionLayerCount; ++i) {
     const TimelineRow& row = Timeline[i];
     SCOPED_TRACE(std::string("row ") + std::to_string(i + 1) + " " + row.SceneAlias);
