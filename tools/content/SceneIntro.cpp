@@ -144,8 +144,8 @@ std::unique_ptr<Scene> MakeIntroScene(std::string& error) {
   MaterialSpec ringSpec;
   ringSpec.Picture = RingPicture();
   const int ringMaterial = builder.AddMaterial("TitleRing", std::move(ringSpec));
-  const Mesh& ringA = builder.AddMesh("TitleRing01", TorusShape(330.0f, 9.0f, 64, 8).Finish(true), ringMaterial);
-  const Mesh& ringB = builder.AddMesh("TitleRing02", TorusShape(300.0f, 7.0f, 64, 8).Finish(true), ringMaterial);
+  const Mesh& ringA = builder.AddMesh("TitleRing01", TorusShape(210.0f, 7.0f, 64, 8).Finish(true), ringMaterial);
+  const Mesh& ringB = builder.AddMesh("TitleRing02", TorusShape(190.0f, 5.5f, 64, 8).Finish(true), ringMaterial);
   const Mesh& ringC = builder.AddInstance("TitleRing03", ringB, ringMaterial);
   const Mesh* rings[3] = {&ringA, &ringB, &ringC};
   for (int i = 0; i < 3; ++i) {
@@ -157,7 +157,7 @@ std::unique_ptr<Scene> MakeIntroScene(std::string& error) {
   }
   std::vector<TextLine> titleLines = {
       {"NOCTURNE", BoldFontPath, 76.0f, 0.42f, Rgba{1.0f, 0.95f, 0.85f, 1.0f}, 6.0f},
-      {"a night in real time", RegularFontPath, 26.0f, 0.8f, Rgba{0.75f, 0.82f, 1.0f, 1.0f}, 2.0f},
+      {"a night in real time", RegularFontPath, 34.0f, 0.8f, Rgba{0.75f, 0.82f, 1.0f, 1.0f}, 2.0f},
   };
   MaterialSpec titleSpec;
   titleSpec.SelfIllumination = 1.0f;
@@ -165,8 +165,8 @@ std::unique_ptr<Scene> MakeIntroScene(std::string& error) {
   if (!titleSpec.Picture) return nullptr;
   const int titleMaterial = builder.AddMaterial("Title", std::move(titleSpec));
   // The plate floats in front of the rings, so they turn behind the name, never across it.
-  const Mesh& title = builder.AddMesh("Title", PanelShape(440.0f, 110.0f).Finish(true), titleMaterial, false);
-  builder.Place(title, Translation(TitleCentre + Vec3{0.0f, -380.0f, 0.0f}));
+  const Mesh& title = builder.AddMesh("Title", PanelShape(330.0f, 82.5f).Finish(true), titleMaterial, false);
+  builder.Place(title, Translation(TitleCentre + Vec3{0.0f, -240.0f, 0.0f}));
 
   // ---- the sea, last among the meshes: drawn after everything standing in it, so
   // its hidden texels fail the depth test before they are shaded ------------------
@@ -214,7 +214,9 @@ std::unique_ptr<Scene> MakeIntroScene(std::string& error) {
     const float a = -Pi * 0.5f + 0.25f * (s - 0.5f);
     const float distance = Lerp(1250.0f, 980.0f, SmoothStep(s));
     p.Eye = TitleCentre + Vec3{distance * std::cos(a), distance * std::sin(a), 90.0f - 60.0f * s};
-    p.Target = TitleCentre;
+    // Looking below the title puts it in the upper part of the picture, above the
+    // finale's burst that this layer lies over.
+    p.Target = TitleCentre + Vec3{0.0f, 0.0f, -250.0f};
     p.Fov = 42.0f;
     return p;
   });
