@@ -18,12 +18,8 @@ std::unique_ptr<TextureImage> NebulaPicture() {
   return MakePicture(256, 128, false, [](float u, float v) {
     const float cloud = TileFbm(u * 6.0f, v * 3.0f, 5, 6, 71u);
     const float wisps = TileFbm(u * 12.0f + 3.0f, v * 6.0f, 4, 12, 72u);
-    const float stars = TileNoise(u * 256.0f, v * 128.0f, 256, 73u) > 0.93f ? 0.8f : 0.0f;
     const float glow = std::pow(cloud, 2.2f);
-    Rgba c{0.10f * glow + 0.25f * wisps * glow, 0.03f * glow, 0.18f * glow + 0.1f * wisps, 1};
-    c.r += stars;
-    c.g += stars;
-    c.b += stars;
+    Rgba c{0.16f * glow + 0.3f * wisps * glow, 0.05f * glow + 0.03f * wisps, 0.26f * glow + 0.14f * wisps, 1};
     return c;
   });
 }
@@ -66,6 +62,15 @@ std::unique_ptr<Scene> MakeExplosionScene(std::string&) {
         return Translation({shake, 0.0f, 0.0f}) * RotationZ(t * 0.0002f) * Scaling(scale);
       },
       [](int32_t) { return 1.0f; });
+
+  // The core's heat haze: a glow that swells towards the burst and then is gone.
+  MaterialSpec hazeSpec;
+  hazeSpec.Picture = GlowPicture(64, Rgba{1.0f, 0.45f, 0.12f, 0.9f}, 1.5f);
+  Billboard& haze = builder.AddBillboard("CoreHaze", 520.0f, 520.0f, builder.AddMaterial("CoreHaze", std::move(hazeSpec)), {0, 0, 0});
+  SecondPointTrack& hazePath = builder.AnimateSecondPoint(haze);
+  Key(hazePath.Points, 0, {0, 0, 0});
+  Key(hazePath.Points, BurstTick, {0, 0, 0});
+  Key(hazePath.Points, BurstTick + 1, {0, 0, -6000});  // gone with the burst, far below every view
 
   // ---- the fireball: swells from the burst, fades as it cools ------------------------
   MaterialSpec fireSpec;
@@ -161,7 +166,7 @@ std::unique_ptr<Scene> MakeExplosionScene(std::string&) {
     float SizeLow, SizeHigh, ReachLow, ReachHigh, Rise;
   };
   const Particle kinds[] = {
-      {"Smoke", 14, smokeMaterial, 260, 420, 150, 450, 0.010f},
+      {"Smoke", 9, smokeMaterial, 220, 340, 150, 450, 0.010f},
       {"Flame", 20, flameMaterial, 120, 260, 120, 560, 0.004f},
       {"Ember", 24, emberMaterial, 12, 26, 500, 1500, -0.002f},
   };
