@@ -28,19 +28,6 @@ Vec3 OrbPosition(int i, float t) {
 
 const Vec3 OrbColours[3] = {{0.3f, 0.85f, 1.0f}, {1.0f, 0.35f, 0.8f}, {1.0f, 0.7f, 0.3f}};
 
-std::unique_ptr<TextureImage> GroundPicture() {
-  return MakePicture(256, 256, false, [](float u, float v) {
-    const float tile = TileFbm(u * 8.0f, v * 8.0f, 3, 8, 201u);
-    Rgba c{0.10f + 0.06f * tile, 0.11f + 0.06f * tile, 0.14f + 0.07f * tile, 1};
-    // Lanes of light in a circuit pattern.
-    const float gx = std::fabs(std::fmod(u * 4.0f, 1.0f) - 0.5f), gy = std::fabs(std::fmod(v * 4.0f, 1.0f) - 0.5f);
-    const bool lane = (gx > 0.48f && TileNoise(v * 16.0f, u * 4.0f, 16, 202u) > 0.35f) ||
-                      (gy > 0.48f && TileNoise(u * 16.0f, v * 4.0f, 16, 203u) > 0.35f);
-    if (lane) c = Rgba{0.35f, 0.85f, 1.0f, 1};
-    return c;
-  });
-}
-
 std::unique_ptr<TextureImage> WindowPicture(uint32_t seed, Rgba lit) {
   return MakePicture(64, 128, false, [=](float u, float v) {
     const int col = static_cast<int>(u * 8.0f), row = static_cast<int>(v * 24.0f);
@@ -79,9 +66,10 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
   }();
 
   // ---- materials ----------------------------------------------------------------------
-  MaterialSpec groundSpec;
-  groundSpec.Picture = GroundPicture();
-  const int groundMaterial = builder.AddMaterial("Ground", std::move(groundSpec));
+  MaterialSpec laneSpec;
+  laneSpec.SelfIllumination = 1.0f;
+  laneSpec.Diffuse = {0.25f, 0.75f, 1.0f};
+  const int laneMaterial = builder.AddMaterial("Lanes", std::move(laneSpec));
   MaterialSpec metalSpec;
   metalSpec.Picture = MetalPicture();
   const int metalMaterial = builder.AddMaterial("Metal", std::move(metalSpec));
@@ -106,12 +94,18 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
   crystalSpec.Diffuse = {0.7f, 1.0f, 0.9f};
   const int crystalMaterial = builder.AddMaterial("Crystal", std::move(crystalSpec));
 
-  // ---- ground with hills beyond the city --------------------------------------------------
-  GeometryBuilder ground = TerrainShape(12000.0f, 44, 22.0f, [](float x, float y) {
-    const float r = std::sqrt(x * x + y * y);
-    const float hills = std::max(0.0f, r - 3400.0f) * 0.22f;
-    return hills * (0.6f + 0.4f * TileNoise(x * 0.001f + 10.0f, y * 0.001f + 10.0f, 64, 231u));
-  });
+  // ---- the ground: lanes of light over the dark, a grid with a brighter avenue every
+  // fourth line. Only the lanes are drawn, which keeps the fill small: the ground
+  // would otherwise cover half of nearly every picture ------------------------------------
+  GeometryBuilder lanes;
+  constexpr int LaneCount = 12;
+  constexpr float LanePitch = 320.0f, LaneReach = LaneCount * LanePitch;
+  for (int i = -LaneCount; i <= LaneCount; ++i) {
+    const float at = i * LanePitch, half = (i % 4 == 0) ? 9.0f : 4.0f;
+    const Vec3 up{0, 0, 1};
+    lanes.Quad({at - half, LaneReach, 0}, {at + half, LaneReach, 0}, {at + half, -LaneReach, 0}, {at - half, -LaneReach, 0}, up);
+    lanes.Quad({-LaneReach, at + half, 0}, {LaneReach, at + half, 0}, {LaneReach, at - half, 0}, {-LaneReach, at - half, 0}, up);
+  }
 
   // ---- the spire, its rings and the orb on top ---------------------------------------------
   GeometryBuilder spire = CylinderShape(70.0f, 0.0f, 1600.0f, 20, false, 3.0f);
@@ -409,9 +403,7 @@ std::unique_ptr<Scene> MakeMainScene(std::string&) {
     }
   }
 
-  // The ground goes last among the meshes: drawn after the towers, most of its hidden
-  // texels fail the depth test before they are shaded.
-  builder.AddMesh("Ground", ground.Finish(true), groundMaterial);
+  builder.AddMesh("Lanes", lanes.Finish(false), laneMaterial);
 
   // ---- the cameras, made from the shots planned above ----------------------------------------
   for (const Shot& shot : shots) {
