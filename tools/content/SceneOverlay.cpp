@@ -34,8 +34,8 @@ std::unique_ptr<Scene> MakeOverlayScene(std::string&) {
     const float dx = (u - 0.5f) * 2.0f, dy = (v - 0.5f) * 2.0f;
     // A rounded-rectangle distance: 1 at the middle of each edge, 1.19 in the corners.
     const float r = std::pow(dx * dx * dx * dx + dy * dy * dy * dy, 0.25f);
-    const float vignette = 0.85f * std::pow(SmoothStep((r - 0.8f) / 0.4f), 1.2f);
-    const float scanline = (static_cast<int>(v * 256.0f) % 2 == 0) ? 0.16f * SmoothStep((r - 0.8f) / 0.15f) : 0.0f;
+    const float vignette = 0.85f * std::pow(SmoothStep((r - 0.86f) / 0.34f), 1.1f);
+    const float scanline = (static_cast<int>(v * 256.0f) % 2 == 0) ? 0.18f * SmoothStep((r - 0.86f) / 0.1f) : 0.0f;
     return vignette + scanline * (1.0f - vignette);
   };
   MaterialSpec mask;
