@@ -139,5 +139,19 @@ int main(int argc, char** argv) {
   Report("empty scenes, first pass", emptyTiming[0], times.size());
   Report("empty scenes, second pass", emptyTiming[1], times.size());
   std::printf("(median and p99 include the 1024x768 read-back; render = Render + glFinish)\n");
+
+  // The slowest frames of the steady pass, with the number of layers they composite.
+  std::vector<size_t> order(times.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return contentTiming[1].FrameMs[a] > contentTiming[1].FrameMs[b]; });
+  std::printf("slowest steady frames:");
+  for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i) {
+    const int32_t time = times[order[i]];
+    int layers = 0;
+    for (const TimelineRow& row : Timeline) layers += (row.Start <= time && time < row.End) ? 1 : 0;
+    std::printf(" %d ms (%d layers) %.1f;", time, layers, contentTiming[1].FrameMs[order[i]]);
+  }
+  std::printf("\n");
   return 0;
 }
