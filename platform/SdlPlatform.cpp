@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 // Xlib last: it defines short macros (None, Status, Bool) nothing above expects.
 #include <EGL/egl.h>
 #include <X11/Xlib.h>
@@ -61,12 +63,25 @@ SdlPlatform::SdlPlatform(MessageBoxes messageBoxes) : BoxTarget(messageBoxes) {}
 
 SdlPlatform::~SdlPlatform() = default;
 
+// A local X display ":N[.S]" is reachable only while its socket exists; a DISPLAY left over
+// from a closed session names none. Remote displays are left for SDL to try.
+static bool XDisplayReachable(const char* display) {
+  if (!display || !*display) return false;
+  if (display[0] != ':') return true;
+  const char* number = display + 1;
+  const size_t length = std::strcspn(number, ".");
+  if (length == 0 || length > 8) return false;
+  char socketPath[64];
+  std::snprintf(socketPath, sizeof socketPath, "/tmp/.X11-unix/X%.*s", static_cast<int>(length), number);
+  struct stat status;
+  return stat(socketPath, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 bool SdlPlatform::UseOffscreenDriverWithoutDisplay() {
   const char* named = SDL_getenv("SDL_VIDEODRIVER");
   if (named && *named) return false;
-  const char* x11 = SDL_getenv("DISPLAY");
   const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-  if ((x11 && *x11) || (wayland && *wayland)) return false;
+  if ((wayland && *wayland) || XDisplayReachable(SDL_getenv("DISPLAY"))) return false;
   return SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1) == 0;
 }
 
