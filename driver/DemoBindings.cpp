@@ -4,6 +4,7 @@
 
 #include <GL/gl.h>
 
+#include "driver/Production.h"
 #include "platform/GLWindow.h"
 #include "platform/Platform.h"
 #include "sound/SoundSystem.h"
@@ -96,4 +97,9 @@ void SoundMusic::Release() {
   }
   system_ = nullptr;
   initCalled_ = false;
+}
+
+std::unique_ptr<Production> BuildProductionInWindow(DemoWindow& window, const std::function<void()>& presentBlankFrame) {
+  // Drivers that use this factory only ever hold windows made as GLDemoWindow.
+  return BuildProduction(static_cast<GLDemoWindow&>(window).Window(), presentBlankFrame);
 }

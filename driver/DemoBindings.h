@@ -36,6 +36,10 @@ class GLDemoWindow : public DemoWindow {
   std::unique_ptr<GLWindow> window_;
 };
 
+// The production factory for a driver whose windows come from GLDemoWindow: builds the
+// production (BuildProduction) in that window's GLWindow.
+std::unique_ptr<Production> BuildProductionInWindow(DemoWindow& window, const std::function<void()>& presentBlankFrame);
+
 // The platform's millisecond counter and sleep.
 class PlatformClock : public LoopClock {
  public:

@@ -46,6 +46,11 @@ void DemoDriver::PresentBlankFrame() {
   window_->Swap();
 }
 
+std::unique_ptr<Production> DemoDriver::BuildProduction() {
+  if (!window_ || !parts_.buildProduction) return nullptr;
+  return parts_.buildProduction(*window_, [this] { PresentBlankFrame(); });
+}
+
 int DemoDriver::Run() {
   constexpr const char* MusicFile = "data/nocturne.mp3";
   constexpr unsigned MusicMode = 0x2A;    // looping, 2D, hardware
@@ -73,7 +78,7 @@ int DemoDriver::Run() {
   music.Init(MusicChannels, SoundInitFlags);
   music.OpenStream(MusicFile, MusicMode);
 
-  std::unique_ptr<Production> production = parts_.buildProduction(*window_, [this] { PresentBlankFrame(); });
+  std::unique_ptr<Production> production = BuildProduction();
   if (!production) return abandon("Production could not be built");
 
   parts_.clock.Sleep(PauseBeforeMusicMs);

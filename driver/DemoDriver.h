@@ -69,6 +69,9 @@ class DemoDriver {
   bool KillOpenGL();
   // Shows one black frame and pumps messages (a quit request stays pending for the loop).
   void PresentBlankFrame();
+  // Builds the production in the open window through the factory, with PresentBlankFrame
+  // between its stages; null when it could not be built.
+  std::unique_ptr<Production> BuildProduction();
 
  private:
   Parts parts_;

@@ -63,7 +63,7 @@ bool FrameRenderer::Open() {
       },
       Silence,
       Stopped,
-      nullptr,  // the production is built below, outside the driver's run
+      BuildProductionInWindow,
       std::cout,
       false,  // windowed: a frame tool never switches the display mode
   });
@@ -74,8 +74,7 @@ bool FrameRenderer::Open() {
   // The demo's start-up, except that the window stays hidden.
   Window->MakeCurrent();
   Driver->PresentBlankFrame();
-  DemoDriver& driver = *Driver;
-  Built = BuildProduction(Window->Window(), [&driver] { driver.PresentBlankFrame(); });
+  Built = Driver->BuildProduction();
   return Built != nullptr;
 }
 

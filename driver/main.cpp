@@ -6,7 +6,6 @@
 
 #include "driver/DemoBindings.h"
 #include "driver/DemoDriver.h"
-#include "driver/Production.h"
 #include "platform/SdlPlatform.h"
 
 #ifndef NOCTURNE_FULLSCREEN
@@ -22,10 +21,7 @@ int main() {
       [&platform] { return std::make_unique<GLDemoWindow>(platform); },
       music,
       clock,
-      [](DemoWindow& window, const std::function<void()>& presentBlankFrame) {
-        // The driver only ever holds the window made by the factory above.
-        return BuildProduction(static_cast<GLDemoWindow&>(window).Window(), presentBlankFrame);
-      },
+      BuildProductionInWindow,
       std::cout,
       Fullscreen,
   });
