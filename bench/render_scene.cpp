@@ -15,7 +15,7 @@
 #include "platform/GLWindow.h"
 #include "platform/RenderTarget.h"
 #include "platform/SdlPlatform.h"
-#include "platform/Textures.h"
+#include "render/Textures.h"
 #include "render/SceneRenderer.h"
 #include "scene/Scene.h"
 

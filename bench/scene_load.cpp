@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "platform/Textures.h"
-#include "render/Tracks.h"
+#include "scene/TextureImage.h"
+#include "scene/Tracks.h"
 #include "scene/SceneIO.h"
 #include "scene/SceneWriter.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/GLWindow.h"
 #include "platform/RenderTarget.h"
-#include "platform/Textures.h"
+#include "render/Textures.h"
 #include "render/SceneRenderer.h"
 #include "scene/SceneIO.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Textures.h"
+#include "render/Textures.h"
 #include "render/SceneRenderer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/Extensions.h"
-#include "platform/Textures.h"
+#include "render/Textures.h"
 #include "render/SceneRenderer.h"
 
 namespace {

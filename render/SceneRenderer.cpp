@@ -11,7 +11,7 @@
 
 #include "platform/Extensions.h"
 #include "platform/RenderTarget.h"
-#include "platform/Textures.h"
+#include "render/Textures.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 class GLWindow;      // platform/GLWindow.h
 class RenderTarget;  // platform/RenderTarget.h
-class TextureList;   // platform/Textures.h
+class TextureList;   // render/Textures.h
 
 // One entry of the per-pass billboard order.
 struct BillboardDepth {

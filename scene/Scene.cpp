@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/Textures.h"
-#include "render/Tracks.h"
+#include "scene/TextureImage.h"
+#include "scene/Tracks.h"
 
 void CopyName(char (&field)[NameLength], const char* text) {
   std::memset(field, 0, NameLength);

@@ -10,9 +10,9 @@
 
 #include "scene/MathTypes.h"
 
-class Track;         // render/Tracks.h
-class Texture;       // platform/Textures.h
-class TextureImage;  // platform/Textures.h
+class Track;         // scene/Tracks.h
+class Texture;       // the renderer's GL texture; scene/ only holds the pointer
+class TextureImage;  // scene/TextureImage.h
 
 // Every name and path is held in a fixed field of this size, zero-terminated
 // (at most 511 characters) and compared byte for byte.

@@ -15,8 +15,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "platform/Textures.h"
-#include "render/Tracks.h"
+#include "scene/TextureImage.h"
+#include "scene/Tracks.h"
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "SceneIO copies little-endian file fields straight into memory"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Textures.h"
-#include "render/Tracks.h"
+#include "scene/TextureImage.h"
+#include "scene/Tracks.h"
 
 namespace {
 

@@ -19,22 +19,22 @@ if [ -z "$clang" ]; then
   exit 1
 fi
 
-sources=(scene/*.cpp render/Tracks.cpp platform/Textures.cpp)
+sources=(scene/*.cpp)
 flags=(-std=c++17 -g -O1 -I. -fno-omit-frame-pointer)
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
 # Rebuilds only when a source or header of the loader changed.
 fuzzer="$out/scene-fuzz"
 seeder="$out/make-seeds"
-newest="$(ls -t "${sources[@]}" scene/*.h render/Tracks.h platform/Textures.h fuzz/*.cpp tests/scene/SceneFixtures.h | head -1)"
+newest="$(ls -t "${sources[@]}" scene/*.h fuzz/*.cpp tests/scene/SceneFixtures.h | head -1)"
 if [ ! -x "$fuzzer" ] || [ "$newest" -nt "$fuzzer" ]; then
   echo "fuzz: building $fuzzer"
   "$clang" "${flags[@]}" "${sanitize[@]}" -fsanitize=fuzzer fuzz/SceneLoaderFuzz.cpp "${sources[@]}" \
-    -lGL -lGLU -o "$fuzzer"
+    -o "$fuzzer"
 fi
 if [ ! -x "$seeder" ] || [ "$newest" -nt "$seeder" ]; then
   echo "fuzz: building $seeder"
-  "$clang" "${flags[@]}" fuzz/MakeSeeds.cpp "${sources[@]}" -lGL -lGLU -o "$seeder"
+  "$clang" "${flags[@]}" fuzz/MakeSeeds.cpp "${sources[@]}" -o "$seeder"
 fi
 "$seeder" "$out/seeds"
 

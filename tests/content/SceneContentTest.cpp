@@ -19,8 +19,8 @@
 
 #include "driver/Layer.h"
 #include "driver/ProductionTable.h"
-#include "platform/Textures.h"
-#include "render/Tracks.h"
+#include "scene/TextureImage.h"
+#include "scene/Tracks.h"
 #include "scene/SceneIO.h"
 #include "scene/SceneWriter.h"
 #include "tools/content/Scenes.h"

@@ -18,7 +18,7 @@
 #include "driver/ProductionTable.h"
 #include "platform/GLWindow.h"
 #include "platform/SdlPlatform.h"
-#include "render/Tracks.h"
+#include "scene/Tracks.h"
 #include "scene/Scene.h"
 #include "scene/SceneWriter.h"
 

@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 
 #include "RenderTestSupport.h"
-#include "render/Tracks.h"
+#include "scene/Tracks.h"
 #include "scene/SceneIO.h"
 #include "scene/SceneWriter.h"
 

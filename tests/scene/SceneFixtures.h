@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Textures.h"
-#include "render/Tracks.h"
+#include "scene/TextureImage.h"
+#include "scene/Tracks.h"
 #include "scene/Scene.h"
 #include "scene/SceneWriter.h"
 

@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/Textures.h"
+#include "render/Textures.h"
 
 namespace {
 

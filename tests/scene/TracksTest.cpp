@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "render/Tracks.h"
+#include "scene/Tracks.h"
 #include "scene/Scene.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Textures.h"
-#include "render/Tracks.h"
+#include "scene/TextureImage.h"
+#include "scene/Tracks.h"
 #include "scene/Scene.h"
 
 // ---- small value math ------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Textures.h"
+#include "scene/TextureImage.h"
 #include "tools/content/ContentKit.h"
 
 // The fonts the content uses (Debian's fonts-dejavu-core).

@@ -1,24 +1,13 @@
-// Material pictures and the GL textures made from them: TextureImage (owned by
-// a material's TextureSlot), Texture (a mipmapped GL texture) and TextureList,
-// which owns every texture of the run. The renderer fills the list while it
-// prepares scenes; the Script owns the list.
+// The GL textures made from material pictures: Texture (a mipmapped GL texture
+// of one TextureImage) and TextureList, which owns every texture of the run.
+// The renderer fills the list while it prepares scenes; the Script owns the list.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// RGBA8 pixels, rows in file order (the first row is texture row 0).
-class TextureImage {
- public:
-  // Sets the size and alpha flag and allocates width x height x 4 bytes.
-  void SetSize(int32_t width, int32_t height, bool alpha);
-
-  int32_t Width = 0;
-  int32_t Height = 0;
-  std::vector<uint8_t> Pixels;
-  bool Alpha = false;  // blend materials and billboards that use this picture
-};
+#include "scene/TextureImage.h"
 
 class Texture {
  public:

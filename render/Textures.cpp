@@ -1,19 +1,9 @@
-// Material pictures and their GL textures: the pixel block of a TextureImage,
-// the mipmapped upload of a Texture, and the TextureList that owns them all.
-// SceneIO sizes the images; the renderer adds and binds the textures.
-#include "platform/Textures.h"
+// GL textures of material pictures: the mipmapped upload of a Texture and the
+// TextureList that owns them all. The renderer adds and binds the textures.
+#include "render/Textures.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-
-void TextureImage::SetSize(int32_t width, int32_t height, bool alpha) {
-  // A negative side makes no picture; the loader rejects such files before
-  // it gets here, so this only keeps direct callers safe.
-  Width = width > 0 ? width : 0;
-  Height = height > 0 ? height : 0;
-  Alpha = alpha;
-  Pixels.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4, 0);
-}
 
 void Texture::Upload() {
   glGenTextures(1, &Name);

@@ -12,74 +12,45 @@
 
 class SceneObject;
 
-struct VectorKey {
+// One key: the value an animated quantity takes at a keyframer time.
+template <typename T>
+struct TrackKey {
   int32_t Time = 0;
-  Vector4 Value;
-};
-
-struct ScalarKey {
-  int32_t Time = 0;
-  float Value = 0.0f;
-};
-
-struct MatrixKey {
-  int32_t Time = 0;
-  Matrix4 Value;
+  T Value{};
 };
 
 // Keys in file order. Evaluate: empty -> default; at or before the first key
 // -> first value; at or after the last -> last value; else interpolate in the
-// first pair (a, b) whose b has a time >= t.
-class VectorKeyList {
+// first pair (a, b) whose b has a time >= t. Instantiated for Vector4, float
+// and Matrix4 (Tracks.cpp).
+template <typename T>
+class KeyList {
  public:
   // Also notes once whether the times stay in non-decreasing order.
-  void Append(const VectorKey& key);
+  void Append(const TrackKey<T>& key);
   void Reserve(size_t count) { KeysInOrder.reserve(count); }
   bool IsAscending() const { return Ascending; }
-  Vector4 Evaluate(int32_t time) const;
+  T Evaluate(int32_t time) const;
   // Evaluate by the plain walk from the first key, never the binary search;
   // same result, kept so tests and benchmarks can compare the two.
-  Vector4 EvaluateByWalk(int32_t time) const;
-  const std::vector<VectorKey>& Keys() const { return KeysInOrder; }
+  T EvaluateByWalk(int32_t time) const;
+  const std::vector<TrackKey<T>>& Keys() const { return KeysInOrder; }
 
  private:
-  std::vector<VectorKey> KeysInOrder;
+  std::vector<TrackKey<T>> KeysInOrder;
   bool Ascending = true;  // non-decreasing times allow a binary search
 };
 
-class ScalarKeyList {
- public:
-  // Also notes once whether the times stay in non-decreasing order.
-  void Append(const ScalarKey& key);
-  void Reserve(size_t count) { KeysInOrder.reserve(count); }
-  bool IsAscending() const { return Ascending; }
-  float Evaluate(int32_t time) const;
-  // Evaluate by the plain walk from the first key, never the binary search;
-  // same result, kept so tests and benchmarks can compare the two.
-  float EvaluateByWalk(int32_t time) const;
-  const std::vector<ScalarKey>& Keys() const { return KeysInOrder; }
+using VectorKey = TrackKey<Vector4>;
+using ScalarKey = TrackKey<float>;
+using MatrixKey = TrackKey<Matrix4>;
+using VectorKeyList = KeyList<Vector4>;
+using ScalarKeyList = KeyList<float>;
+using MatrixKeyList = KeyList<Matrix4>;
 
- private:
-  std::vector<ScalarKey> KeysInOrder;
-  bool Ascending = true;
-};
-
-class MatrixKeyList {
- public:
-  // Also notes once whether the times stay in non-decreasing order.
-  void Append(const MatrixKey& key);
-  void Reserve(size_t count) { KeysInOrder.reserve(count); }
-  bool IsAscending() const { return Ascending; }
-  Matrix4 Evaluate(int32_t time) const;
-  // Evaluate by the plain walk from the first key, never the binary search;
-  // same result, kept so tests and benchmarks can compare the two.
-  Matrix4 EvaluateByWalk(int32_t time) const;
-  const std::vector<MatrixKey>& Keys() const { return KeysInOrder; }
-
- private:
-  std::vector<MatrixKey> KeysInOrder;
-  bool Ascending = true;
-};
+extern template class KeyList<Vector4>;
+extern template class KeyList<float>;
+extern template class KeyList<Matrix4>;
 
 // Animates one object of a scene. A track whose target is missing or of a
 // kind it cannot animate stays inert: Apply does nothing.

@@ -1,7 +1,7 @@
 // Key list evaluation (linear interpolation between the bracketing keys) and
 // the four track kinds writing into their target objects. Called by
 // Scene::SetTime; the key lists are filled by SceneIO.
-#include "render/Tracks.h"
+#include "scene/Tracks.h"
 
 #include <algorithm>
 
@@ -59,36 +59,36 @@ Matrix4 Blend(const Matrix4& a, const Matrix4& b, float f) {
   return result;
 }
 
-template <typename Value, typename Key>
-Value EvaluateKeys(const std::vector<Key>& keys, int32_t time, bool binarySearch, const Value& empty) {
-  if (keys.empty()) return empty;
+template <typename T>
+T EvaluateKeys(const std::vector<TrackKey<T>>& keys, int32_t time, bool binarySearch) {
+  if (keys.empty()) return T{};
   size_t edge = 0;
   Bracket bracket;
   if (!FindBracket(keys, time, binarySearch, edge, bracket)) return keys[edge].Value;
   return Blend(keys[bracket.Before].Value, keys[bracket.After].Value, bracket.Fraction);
 }
 
-template <typename Key>
-void AppendKey(std::vector<Key>& keys, bool& ascending, const Key& key) {
-  if (!keys.empty() && key.Time < keys.back().Time) ascending = false;
-  keys.push_back(key);
-}
-
 }  // namespace
 
-void VectorKeyList::Append(const VectorKey& key) { AppendKey(KeysInOrder, Ascending, key); }
-Vector4 VectorKeyList::Evaluate(int32_t time) const { return EvaluateKeys(KeysInOrder, time, Ascending, Vector4()); }
-Vector4 VectorKeyList::EvaluateByWalk(int32_t time) const { return EvaluateKeys(KeysInOrder, time, false, Vector4()); }
-
-void ScalarKeyList::Append(const ScalarKey& key) { AppendKey(KeysInOrder, Ascending, key); }
-float ScalarKeyList::Evaluate(int32_t time) const { return EvaluateKeys(KeysInOrder, time, Ascending, 0.0f); }
-float ScalarKeyList::EvaluateByWalk(int32_t time) const { return EvaluateKeys(KeysInOrder, time, false, 0.0f); }
-
-void MatrixKeyList::Append(const MatrixKey& key) { AppendKey(KeysInOrder, Ascending, key); }
-Matrix4 MatrixKeyList::Evaluate(int32_t time) const { return EvaluateKeys(KeysInOrder, time, Ascending, Matrix4()); }
-Matrix4 MatrixKeyList::EvaluateByWalk(int32_t time) const {
-  return EvaluateKeys(KeysInOrder, time, false, Matrix4());
+template <typename T>
+void KeyList<T>::Append(const TrackKey<T>& key) {
+  if (!KeysInOrder.empty() && key.Time < KeysInOrder.back().Time) Ascending = false;
+  KeysInOrder.push_back(key);
 }
+
+template <typename T>
+T KeyList<T>::Evaluate(int32_t time) const {
+  return EvaluateKeys(KeysInOrder, time, Ascending);
+}
+
+template <typename T>
+T KeyList<T>::EvaluateByWalk(int32_t time) const {
+  return EvaluateKeys(KeysInOrder, time, false);
+}
+
+template class KeyList<Vector4>;
+template class KeyList<float>;
+template class KeyList<Matrix4>;
 
 bool Track::IsInert() const {
   const SceneObject* target = TargetObject;
