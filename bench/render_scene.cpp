@@ -192,7 +192,7 @@ struct Stage {
 
   bool Open() {
     Window = std::make_unique<GLWindow>(Platform);
-    if (!Window->Create(nullptr, nullptr, "bench-render", 0, 0, 320, 240, 0, false) || !Window->MakeCurrent()) {
+    if (!Window->Create("bench-render", 0, 0, 320, 240, 0, false) || !Window->MakeCurrent()) {
       std::fprintf(stderr, "bench-render: cannot open the GL window\n");
       return false;
     }

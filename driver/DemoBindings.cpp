@@ -2,8 +2,6 @@
 // adapters only: the order and the decisions live in DemoDriver and RunFrameLoop.
 #include "driver/DemoBindings.h"
 
-#include <GL/gl.h>
-
 #include "driver/Production.h"
 #include "platform/GLWindow.h"
 #include "platform/Platform.h"
@@ -14,17 +12,14 @@ GLDemoWindow::GLDemoWindow(Platform& platform) : window_(std::make_unique<GLWind
 GLDemoWindow::~GLDemoWindow() = default;
 
 bool GLDemoWindow::Create(const char* title, int x, int y, int width, int height, int samples, bool fullscreen) {
-  return window_->Create(nullptr, nullptr, title, x, y, width, height, samples, fullscreen);
+  return window_->Create(title, x, y, width, height, samples, fullscreen);
 }
 
 bool GLDemoWindow::MakeCurrent() { return window_->MakeCurrent(); }
 
 void GLDemoWindow::Show() { window_->Show(); }
 
-void GLDemoWindow::ClearToBlank() {
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-}
+void GLDemoWindow::ClearToBlank() { window_->ClearToBlank(); }
 
 bool GLDemoWindow::PumpMessages() { return window_->PumpMessages(); }
 

@@ -3,6 +3,8 @@
 // runs on SDL2 and on the scripted fake of the tests.
 #include "platform/GLWindow.h"
 
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <string>
 
@@ -27,8 +29,9 @@ GLWindow::~GLWindow() = default;
 
 int GLWindow::LiveWindowCount() { return LiveWindows; }
 
-bool GLWindow::Create(void* instance, void* parent, const char* title, int x, int y, int width, int height,
-                      int samples, bool fullscreen) {
+bool GLWindow::Create(const char* title, int x, int y, int width, int height, int samples, bool fullscreen) {
+  void* instance = nullptr;
+  void* parent = nullptr;
   ClientWidth = width;
   ClientHeight = height;
   SampleCount = samples;
@@ -218,7 +221,12 @@ bool GLWindow::Show() {
   return true;
 }
 
-bool GLWindow::PumpMessages() {
+void GLWindow::ClearToBlank() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool GLWindow::PumpMessages(KeyListener* /*keys*/) {
   Message message;
   if (!Backend.PeekMessage(message)) return true;
   for (;;) {

@@ -7,6 +7,13 @@
 
 #include "platform/Platform.h"
 
+// Receives the key presses a window does not act on itself (the player's keys).
+class KeyListener {
+ public:
+  virtual ~KeyListener() = default;
+  virtual void KeyPressed(int key) = 0;  // key: the platform's key code (Key* constants)
+};
+
 class GLWindow {
  public:
   explicit GLWindow(Platform& platform);
@@ -14,12 +21,15 @@ class GLWindow {
 
   // Opens the window (hidden, no context current on success). Shows message
   // boxes for every failure; false when the window cannot be used.
-  bool Create(void* instance, void* parent, const char* title, int x, int y, int width, int height, int samples,
-              bool fullscreen);
+  bool Create(const char* title, int x, int y, int width, int height, int samples, bool fullscreen);
   bool MakeCurrent();
   bool ReleaseCurrent();
   bool Show();
-  bool PumpMessages();  // false once a quit request is pending
+  // Clears the back buffer to transparent black (the window's context must be current).
+  void ClearToBlank();
+  // Handles every queued event; false once a quit request (Escape, closing the window) is
+  // pending. Other key presses go to `keys` when one is given.
+  bool PumpMessages(KeyListener* keys = nullptr);
   bool Swap();
   bool Release();  // frees context, device context, window; restores the display in fullscreen
   bool Close();    // Release, then leaves the live-window count

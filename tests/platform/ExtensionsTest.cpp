@@ -171,7 +171,7 @@ TEST(LoadExtensions, FetchesEveryFramebufferEntryBeforeTesting) {
 TEST(RenderTargetFailure, ContextRefusedPrintsAndKeepsWindowCurrent) {
   FakePlatform fake;
   GLWindow window(fake);
-  ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   ASSERT_TRUE(window.MakeCurrent());
   fake.Fail("CreateSharedContext", 12);
   {

@@ -33,7 +33,7 @@ class GLWindowTest : public testing::Test {
 
 TEST_F(GLWindowTest, WindowedBuildCallsInOrderAndClosesEverything) {
   GLWindow window(Fake);
-  ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   EXPECT_EQ(GLWindow::LiveWindowCount(), 1);
   EXPECT_EQ(Fake.CurrentContext(), nullptr) << "no context is current after Create";
   window.Close();
@@ -81,10 +81,8 @@ TEST_P(PlacementTest, StyleRectangleAndPosition) {
   fake.DesktopWidth = c.DesktopWidth;
   fake.DesktopHeight = c.DesktopHeight;
   fake.Modes.clear();  // no display-mode switch here
-  int parentWindow = 0;
   GLWindow window(fake);
-  ASSERT_TRUE(window.Create(nullptr, c.WithParent ? &parentWindow : nullptr, "NOCTURNE", 40, 30, 1024, 768, 0,
-                            c.Fullscreen));
+  ASSERT_TRUE(window.Create("NOCTURNE", 40, 30, 1024, 768, 0, c.Fullscreen));
   Lines creates = fake.CallsStartingWith("CreateWindow");
   ASSERT_EQ(creates.size(), 1u);
   EXPECT_EQ(creates[0], c.CreateLine);
@@ -105,9 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"DesktopSmallerThanWindow", 800, 600, false, false,
                       "CreateWindow VRX_OpenGL NOCTURNE style=0x80C80000 x=-115 y=-97 w=1030 h=793"},
         PlacementCase{"Fullscreen", 1280, 1024, true, false,
-                      "CreateWindow VRX_OpenGL NOCTURNE style=0x80000000 x=0 y=0 w=1024 h=768"},
-        PlacementCase{"Child", 1280, 1024, false, true,
-                      "CreateWindow VRX_OpenGL NOCTURNE style=0x40800000 x=40 y=30 w=1024 h=768 parent"}),
+                      "CreateWindow VRX_OpenGL NOCTURNE style=0x80000000 x=0 y=0 w=1024 h=768"}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.Name); });
 
 struct ModeCase {
@@ -129,7 +125,7 @@ TEST_P(DisplayModeTest, SearchSwitchAndRestore) {
   fake.Modes = c.Modes;
   if (c.Refuse) fake.Fail("ChangeDisplayMode", -2);
   GLWindow window(fake);
-  ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, true));
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, true));
   Lines changes = fake.CallsStartingWith("ChangeDisplayMode");
   if (c.ChangeLine) {
     ASSERT_EQ(changes.size(), 1u);
@@ -184,7 +180,7 @@ TEST_P(FailureTest, MessageBoxesInOrderAndNothingLeftOver) {
   FakePlatform fake;
   fake.Fail(c.Operation, c.Code);
   GLWindow window(fake);
-  EXPECT_EQ(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false), c.CreateResult);
+  EXPECT_EQ(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false), c.CreateResult);
   EXPECT_EQ(fake.CallsStartingWith("MessageBox"), c.Boxes);
 
   // The owner closes the window whatever Create returned (as KillOpenGL does),
@@ -234,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GLWindowTest, FailedStepStopsLaterSteps) {
   Fake.Fail("GetDC", 6);
   GLWindow window(Fake);
-  EXPECT_FALSE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   EXPECT_EQ(Fake.CountCalls("ChoosePixelFormat"), 0u);
   EXPECT_EQ(Fake.CountCalls("CreateContext"), 0u);
   EXPECT_EQ(Fake.CountCalls("DestroyWindow window1"), 1u);
@@ -244,7 +240,7 @@ TEST_F(GLWindowTest, FailedStepStopsLaterSteps) {
 TEST_F(GLWindowTest, MissingExtensionFailsTheStartAndAllowsAFreshOne) {
   Fake.GlExtensionString = "GL_ARB_multisample GL_ARB_framebuffer_object";
   GLWindow window(Fake);
-  EXPECT_FALSE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   EXPECT_EQ(Fake.CallsStartingWith("MessageBox"), Lines{"MessageBox error/0x0 No GL_ARB_transpose_matrix"});
   window.Close();
   EXPECT_EQ(Fake.LiveWindows(), 0u);
@@ -253,7 +249,7 @@ TEST_F(GLWindowTest, MissingExtensionFailsTheStartAndAllowsAFreshOne) {
   Fake.GlExtensionString += " GL_ARB_transpose_matrix";
   Fake.Calls.clear();
   GLWindow second(Fake);
-  EXPECT_TRUE(second.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  EXPECT_TRUE(second.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   EXPECT_EQ(Fake.CountCalls("RegisterWindowClass"), 1u);
   EXPECT_GT(Fake.CountCalls("GlExtensions"), 0u);
   second.Close();
@@ -261,10 +257,10 @@ TEST_F(GLWindowTest, MissingExtensionFailsTheStartAndAllowsAFreshOne) {
 
 TEST_F(GLWindowTest, SecondWindowSharesClassAndExtensions) {
   GLWindow first(Fake);
-  ASSERT_TRUE(first.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(first.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   size_t extensionQueries = Fake.CountCalls("GlExtensions");
   GLWindow second(Fake);
-  ASSERT_TRUE(second.Create(nullptr, nullptr, "SECOND", 0, 0, 640, 480, 0, false));
+  ASSERT_TRUE(second.Create("SECOND", 0, 0, 640, 480, 0, false));
   EXPECT_EQ(GLWindow::LiveWindowCount(), 2);
   EXPECT_EQ(Fake.CountCalls("RegisterWindowClass"), 1u);
   EXPECT_EQ(Fake.CountCalls("GlExtensions"), extensionQueries) << "extensions are loaded once";
@@ -280,7 +276,7 @@ TEST_F(GLWindowTest, SecondWindowSharesClassAndExtensions) {
 TEST_F(GLWindowTest, SamplesZeroNeverRecreates) {
   ext::MultisampleFormats = true;
   GLWindow window(Fake);
-  ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   EXPECT_EQ(Fake.CountCalls("ChooseMultisampleFormat"), 0u);
   EXPECT_EQ(Fake.CountCalls("CreateWindow"), 1u);
   EXPECT_EQ(window.PixelFormat(), FakePlatform::StandardFormat);
@@ -289,7 +285,7 @@ TEST_F(GLWindowTest, SamplesZeroNeverRecreates) {
 
 TEST_F(GLWindowTest, MultisampleRecreatesWindowWithItsFormat) {
   GLWindow window(Fake);
-  ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 4, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 4, false));
   EXPECT_EQ(Fake.CallsStartingWith("ChooseMultisampleFormat"),
             Lines{"ChooseMultisampleFormat dc1 color=32 alpha=8 depth=24 stencil=0 samples=4 double=1"});
   EXPECT_EQ(Fake.CountCalls("CreateWindow"), 2u);
@@ -305,7 +301,7 @@ TEST_F(GLWindowTest, MultisampleRecreatesWindowWithItsFormat) {
 TEST_F(GLWindowTest, MultisampleFormatNotFoundKeepsFirstWindow) {
   Fake.Fail("ChooseMultisampleFormat", 0);
   GLWindow window(Fake);
-  ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 4, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 4, false));
   EXPECT_EQ(Fake.CountCalls("CreateWindow"), 1u);
   EXPECT_EQ(window.PixelFormat(), FakePlatform::StandardFormat);
   window.Close();
@@ -314,7 +310,7 @@ TEST_F(GLWindowTest, MultisampleFormatNotFoundKeepsFirstWindow) {
 TEST_F(GLWindowTest, MultisampleReopeningFailureShowsErrorNumber) {
   Fake.Fail("CreateWindow", 87, 1);
   GLWindow window(Fake);
-  EXPECT_FALSE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 4, false));
+  EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 4, false));
   EXPECT_EQ(Fake.CallsStartingWith("MessageBox"),
             (Lines{"MessageBox error/0x0 CreateWindow failed with 87", "MessageBox error/0x0 87"}));
   window.Close();

@@ -27,7 +27,7 @@ class RenderTargetTest : public testing::Test {
   static void SetUpTestSuite() {
     Platform = new SdlPlatform(SdlPlatform::MessageBoxes::StandardError);
     Window = new GLWindow(*Platform);
-    ASSERT_TRUE(Window->Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+    ASSERT_TRUE(Window->Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   }
   static void TearDownTestSuite() {
     Window->Close();

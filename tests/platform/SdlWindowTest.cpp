@@ -19,7 +19,7 @@ namespace {
 class SdlWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+    ASSERT_TRUE(Window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
     ASSERT_TRUE(Window.MakeCurrent());
   }
   void TearDown() override {
@@ -123,7 +123,7 @@ TEST_F(SdlWindowTest, EventsMapToQuitRequests) {
 TEST(SdlWindowClose, CloseRequestQuits) {
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
-  ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 640, 480, 0, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 640, 480, 0, false));
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SDL_Event close{};
   close.type = SDL_WINDOWEVENT;
@@ -138,7 +138,7 @@ TEST(SdlWindowClose, CloseRequestQuits) {
 TEST(SdlWindowFullscreen, FullscreenBuildOpensAndRestores) {
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
-  ASSERT_TRUE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, true));
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, true));
   EXPECT_EQ(window.Width(), 1024);
   EXPECT_EQ(window.Height(), 768);
   window.Close();
@@ -166,7 +166,7 @@ TEST(SdlNoDisplay, StartFailsUnlessHeadlessDriverRequested) {
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(window.Create(nullptr, nullptr, "NOCTURNE", 0, 0, 1024, 768, 0, false));
+  EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   window.Close();
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("no display"), std::string::npos) << errors;

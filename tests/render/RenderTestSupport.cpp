@@ -194,7 +194,7 @@ void SetTranslation(Matrix4& transform, float x, float y, float z) {
 void RenderTest::SetUpTestSuite() {
   Platform = std::make_unique<SdlPlatform>();
   Window = std::make_unique<GLWindow>(*Platform);
-  ASSERT_TRUE(Window->Create(nullptr, nullptr, "render test", 0, 0, 320, 240, 0, false));
+  ASSERT_TRUE(Window->Create("render test", 0, 0, 320, 240, 0, false));
   ASSERT_TRUE(Window->MakeCurrent());
   Target = std::make_unique<RenderTarget>();
   Target->SetWidth(TargetWidth);
