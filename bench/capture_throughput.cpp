@@ -24,7 +24,7 @@
 #include "tools/demo-capture/CaptureRange.h"
 #include "tools/demo-capture/Encoder.h"
 #include "tools/demo-capture/FrameQueue.h"
-#include "tools/demo-capture/PixelReader.h"
+#include "render/PixelReader.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "driver/FrameRenderer.h"
-#include "driver/ProductionTable.h"
+#include "timeline/ProductionTable.h"
 #include "scene/SceneWriter.h"
 
 namespace {

@@ -6,88 +6,74 @@
 #include <ostream>
 #include <utility>
 
-bool SoundVersionSupported(uint32_t version) { return version >= MinimumSoundVersion; }
+#include "driver/FrameLoop.h"
+#include "platform/GLWindow.h"
+#include "sound/Music.h"
 
-DemoDriver::DemoDriver(Parts parts) : parts_(std::move(parts)) {}
-
-DemoDriver::~DemoDriver() { KillOpenGL(); }
-
-bool DemoDriver::InitOpenGL() {
-  constexpr int WindowWidth = 1024;
-  constexpr int WindowHeight = 768;
+std::unique_ptr<GLWindow> InitOpenGL(Platform& platform, const char* title, bool fullscreen, std::ostream& console) {
   constexpr int WindowSamples = 0;  // no multisampling
-  std::ostream& console = parts_.console;
   console << "Init OpenGL ... " << std::flush;
-  window_ = parts_.makeWindow();
-  if (window_ && window_->Create(ProductionName, 0, 0, WindowWidth, WindowHeight, WindowSamples, parts_.fullscreen)) {
+  auto window = std::make_unique<GLWindow>(platform);
+  if (window->Create(title, 0, 0, WindowWidth, WindowHeight, WindowSamples, fullscreen)) {
     console << "ok!" << std::endl;
-    return true;
+    return window;
   }
   console << "failed!" << std::endl;
-  KillOpenGL();
-  return false;
+  KillOpenGL(window, console);
+  return nullptr;
 }
 
-bool DemoDriver::KillOpenGL() {
-  if (!window_) return true;
-  std::ostream& console = parts_.console;
+void KillOpenGL(std::unique_ptr<GLWindow>& window, std::ostream& console) {
+  if (!window) return;
   console << "Kill OpenGL ... " << std::flush;
-  window_->Close();
-  window_.reset();
+  window->Close();
+  window.reset();
   console << "ok!" << std::endl;
-  return true;
 }
 
-void DemoDriver::PresentBlankFrame() {
-  if (!window_) return;
-  window_->ClearToBlank();
+void PresentBlankFrame(GLWindow& window) {
+  window.ClearToBlank();
   // A quit request is left pending here: loading carries on and the loop sees it.
-  window_->PumpMessages();
-  window_->Swap();
+  window.PumpMessages();
+  window.Swap();
 }
 
-std::unique_ptr<Production> DemoDriver::BuildProduction() {
-  if (!window_ || !parts_.buildProduction) return nullptr;
-  return parts_.buildProduction(*window_, [this] { PresentBlankFrame(); });
+DemoDriver::DemoDriver(Parts parts) : Setup(std::move(parts)) {}
+
+DemoDriver::~DemoDriver() { KillOpenGL(Window, Setup.console); }
+
+int DemoDriver::Abandon(const char* reason) {
+  Setup.console << reason << std::endl;
+  Setup.music.Stop();
+  KillOpenGL(Window, Setup.console);  // the fullscreen build gets its desktop mode back
+  return ExitStartFailed;
 }
 
 int DemoDriver::Run() {
   constexpr const char* MusicFile = "data/nocturne.mp3";
-  constexpr unsigned MusicMode = 0x2A;    // looping, 2D, hardware
-  constexpr int MusicChannels = 1;
-  constexpr unsigned SoundInitFlags = 0;  // normal
+  constexpr bool MusicLoops = true;
   constexpr uint32_t PauseBeforeMusicMs = 10;
 
-  DemoMusic& music = parts_.music;
-  // A start-up step that cannot go on says why, then leaves nothing behind (the fullscreen
-  // build must get its desktop mode back).
-  auto abandon = [this, &music](const char* reason) {
-    parts_.console << reason << std::endl;
-    music.Release();
-    KillOpenGL();
-    return ExitStartFailed;
-  };
+  Window = InitOpenGL(Setup.platform, ProductionName, Setup.fullscreen, Setup.console);
+  if (!Window) return ExitStartFailed;
+  Window->MakeCurrent();
+  Window->Show();
+  PresentBlankFrame(*Window);
 
-  if (!InitOpenGL()) return ExitStartFailed;
-  window_->MakeCurrent();
-  window_->Show();
-  PresentBlankFrame();
+  if (Setup.soundSupported && !Setup.soundSupported()) return Abandon("Old version of FMOD");
+  Setup.music.Open(MusicFile, MusicLoops);
 
-  if (!music.Create()) return abandon("Sound system could not be created");
-  if (!SoundVersionSupported(music.Version())) return abandon("Old version of FMOD");
-  music.Init(MusicChannels, SoundInitFlags);
-  music.OpenStream(MusicFile, MusicMode);
+  std::unique_ptr<Production> production;
+  if (Setup.buildProduction) production = Setup.buildProduction(*Window, [this] { PresentBlankFrame(*Window); });
+  if (!production) return Abandon("Production could not be built");
 
-  std::unique_ptr<Production> production = BuildProduction();
-  if (!production) return abandon("Production could not be built");
-
-  parts_.clock.Sleep(PauseBeforeMusicMs);
-  music.Play();
-  RunFrameLoop(*window_, parts_.clock, music, *production);
+  Setup.platform.Sleep(PauseBeforeMusicMs);
+  Setup.music.Play();
+  RunFrameLoop(*Window, Setup.music, *production);
 
   // Reverse order: the production refers to the window and its contexts.
   production.reset();
-  music.Release();
-  KillOpenGL();
+  Setup.music.Stop();
+  KillOpenGL(Window, Setup.console);
   return ExitAfterRun;
 }

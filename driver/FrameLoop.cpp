@@ -4,7 +4,9 @@
 
 #include <cstdio>
 
-#include "driver/Production.h"
+#include "platform/GLWindow.h"
+#include "production/Production.h"
+#include "sound/Music.h"
 
 int PatternOf(uint32_t position) {
   // The float nearest 1/7500 (bits 0x390BCF65, printed 0.000133333), a hair above it, so
@@ -27,7 +29,8 @@ void FormatTitle(const TitleStats& stats, char* text, size_t size) {
                 static_cast<int>(seconds % 60), stats.polycount);
 }
 
-LoopResult RunFrameLoop(LoopWindow& window, LoopClock& clock, MusicPosition& music, Production& production) {
+LoopResult RunFrameLoop(GLWindow& window, sound::Music& music, Production& production) {
+  Platform& clock = window.GetPlatform();  // the wall clock: frame rate and title throttle only
   LoopResult result;
   const uint32_t startTime = clock.Ticks();
   uint32_t lastTitleTime = clock.Ticks();
@@ -57,7 +60,6 @@ LoopResult RunFrameLoop(LoopWindow& window, LoopClock& clock, MusicPosition& mus
     }
     ++frames;
     window.Swap();
-    music.Update();
     result.frames = frames;
     result.lastPosition = position;
     if (!window.PumpMessages()) break;

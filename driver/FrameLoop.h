@@ -1,37 +1,17 @@
-// The demo's frame loop and its title statistics. The loop is portable: its clock, the
-// music position, the window and the production come in through the small interfaces
-// below, so a test can drive it with scripted positions. DemoDriver runs it once per run.
+// The demo's frame loop and its title statistics. The loop is portable: the window (over
+// its platform, whose millisecond ticks only measure), the music (the only clock) and the
+// production come in as interfaces, so a test can drive it with a scripted platform and
+// scripted positions. DemoDriver runs it once per run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+class GLWindow;
 class Production;
-
-// The wall clock; it only measures (frame rate, title throttle), it never drives the picture.
-class LoopClock {
- public:
-  virtual ~LoopClock() = default;
-  virtual uint32_t Ticks() = 0;           // milliseconds since some fixed point; wraps around
-  virtual void Sleep(uint32_t ms) = 0;    // used once, before the music starts; the loop never sleeps
-};
-
-// The music's play position: the production's only clock.
-class MusicPosition {
- public:
-  virtual ~MusicPosition() = default;
-  virtual uint32_t PositionMs() = 0;  // play position in milliseconds, 0 when the music starts
-  virtual void Update() = 0;          // services the sound library once per frame
-};
-
-// What the loop needs of the window.
-class LoopWindow {
- public:
-  virtual ~LoopWindow() = default;
-  virtual bool PumpMessages() = 0;  // false once a quit request (Escape, close) is pending
-  virtual void Swap() = 0;
-  virtual void SetTitle(const char* text) = 0;
-};
+namespace sound {
+class Music;
+}
 
 constexpr uint32_t ClockLeadMs = 50;                // added to the music position: the timeline time
 constexpr uint32_t ProductionEndMs = 221250;        // 29.5 patterns; the frame reaching it is the last
@@ -69,4 +49,4 @@ struct LoopResult {
 // Runs the frame loop from the moment the music has been started until the frame whose
 // timeline time reaches ProductionEndMs has been shown, or until a quit request is pending.
 // A quit already pending before the first frame skips the loop entirely.
-LoopResult RunFrameLoop(LoopWindow& window, LoopClock& clock, MusicPosition& music, Production& production);
+LoopResult RunFrameLoop(GLWindow& window, sound::Music& music, Production& production);

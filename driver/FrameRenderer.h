@@ -1,14 +1,16 @@
 // FrameRenderer: the production rendered at any timeline time without the music clock, for
 // the frame tools (demo-frame, demo-capture) and the production benchmark. It opens the
-// window and builds the production through the demo's own start-up code, so a frame here
-// has exactly the pixels the demo shows at that time. Owns the platform, window and production.
+// window and builds the production with the demo's own start-up steps, so a frame here has
+// exactly the pixels the demo shows at that time. Owns the platform, window and production.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-class DemoDriver;
-class GLDemoWindow;
+#include "driver/DemoDriver.h"
+
+class GLWindow;
 class Production;
 class Script;
 class SdlPlatform;
@@ -20,11 +22,11 @@ class FrameRenderer {
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-  // Opens the window (kept hidden) and builds the production from data/ in the working
-  // directory, printing the demo's start-up lines. False when the window cannot be opened.
-  // Without a display, call SdlPlatform::UseOffscreenDriverWithoutDisplay first.
-  bool Open();
-
+  // Opens the window (kept hidden) and builds the production with `build` (the built-in
+  // production when none is given), printing the demo's start-up lines. False when the
+  // window cannot be opened or the production not built. Without a display, call
+  // SdlPlatform::UseOffscreenDriverWithoutDisplay first.
+  bool Open(const ProductionFactory& build = nullptr);
   // Composes the frame at this timeline time into the window's back buffer; returns its
   // polygon count. Allocates nothing after the first frame.
   int Render(int32_t time);
@@ -43,7 +45,6 @@ class FrameRenderer {
 
  private:
   std::unique_ptr<SdlPlatform> Platform;
-  std::unique_ptr<DemoDriver> Driver;
-  GLDemoWindow* Window = nullptr;  // owned by Driver
+  std::unique_ptr<GLWindow> Window;
   std::unique_ptr<Production> Built;
 };

@@ -1,12 +1,14 @@
-// The demo's entry point: wires the real window, clock and sound into the driver and runs
-// the production once. Built twice, as `demo` (fullscreen) and `demo-windowed`; the builds
-// differ only in NOCTURNE_FULLSCREEN. Exit status: 1 after a run, 0 when start-up failed.
+// The demo's entry point: wires the real platform, music and the built-in production into
+// the driver and runs the production once. Built twice, as `demo` (fullscreen) and
+// `demo-windowed`; the builds differ only in NOCTURNE_FULLSCREEN. Exit status: 1 after a
+// run, 0 when start-up failed.
 #include <iostream>
 #include <memory>
 
-#include "driver/DemoBindings.h"
 #include "driver/DemoDriver.h"
 #include "platform/SdlPlatform.h"
+#include "production/Production.h"
+#include "sound/Music.h"
 
 #ifndef NOCTURNE_FULLSCREEN
 #error "NOCTURNE_FULLSCREEN must be defined as 0 or 1 by the build"
@@ -15,15 +17,14 @@
 int main() {
   constexpr bool Fullscreen = NOCTURNE_FULLSCREEN != 0;
   SdlPlatform platform;
-  PlatformClock clock(platform);
-  SoundMusic music;
+  std::unique_ptr<sound::Music> music = sound::MakeStreamMusic();
   DemoDriver driver(DemoDriver::Parts{
-      [&platform] { return std::make_unique<GLDemoWindow>(platform); },
-      music,
-      clock,
-      BuildProductionInWindow,
+      platform,
+      *music,
+      BuildProduction,
       std::cout,
       Fullscreen,
+      sound::SoundLibrariesSupported,
   });
   return driver.Run();
 }

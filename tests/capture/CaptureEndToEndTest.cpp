@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/ProductionTable.h"
+#include "timeline/ProductionTable.h"
 #include "production/ProductionFixtures.h"
 #include "sound/Mp3Decoder.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "driver/FrameRenderer.h"
-#include "driver/Layer.h"
-#include "driver/ProductionTable.h"
+#include "timeline/Layer.h"
+#include "timeline/ProductionTable.h"
 #include "platform/SdlPlatform.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/Layer.h"
-#include "driver/ProductionTable.h"
+#include "timeline/Layer.h"
+#include "timeline/ProductionTable.h"
 #include "scene/TextureImage.h"
 #include "scene/Tracks.h"
 #include "scene/SceneIO.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/DemoBindings.h"
-#include "driver/Production.h"
+#include "production/Production.h"
 #include "platform/GLWindow.h"
 #include "platform/SdlPlatform.h"
 

@@ -3,7 +3,7 @@
 // count, read back from the window of the headless driver. Scenes are plain colours.
 #include <gtest/gtest.h>
 
-#include "driver/Script.h"
+#include "production/Script.h"
 #include "ProductionFixtures.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstring>
 
-#include "driver/Layer.h"
-#include "driver/ProductionTable.h"
+#include "timeline/Layer.h"
+#include "timeline/ProductionTable.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/ProductionTable.h"
+#include "timeline/ProductionTable.h"
 #include "platform/GLWindow.h"
 #include "platform/SdlPlatform.h"
 #include "scene/Tracks.h"

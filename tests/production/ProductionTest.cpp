@@ -3,8 +3,8 @@
 // scene file. Scenes are plain-colour stand-ins written under a temporary data/ folder.
 #include <gtest/gtest.h>
 
-#include "driver/Production.h"
-#include "driver/Script.h"
+#include "production/Production.h"
+#include "production/Script.h"
 #include "ProductionFixtures.h"
 
 namespace {

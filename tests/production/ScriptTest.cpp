@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/Script.h"
+#include "production/Script.h"
 #include "platform/RenderTarget.h"
 #include "ProductionFixtures.h"
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "driver/FrameRenderer.h"
-#include "driver/Script.h"
+#include "production/Script.h"
 #include "ProductionFixtures.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cmath>
 
-#include "driver/Layer.h"
-#include "driver/ProductionTable.h"
+#include "timeline/Layer.h"
+#include "timeline/ProductionTable.h"
 
 // ---- small value math ------------------------------------------------------
 

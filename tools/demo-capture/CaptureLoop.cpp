@@ -3,7 +3,7 @@
 
 #include "driver/FrameRenderer.h"
 #include "tools/demo-capture/FrameQueue.h"
-#include "tools/demo-capture/PixelReader.h"
+#include "render/PixelReader.h"
 
 namespace {
 

@@ -23,14 +23,14 @@
 #include <string>
 
 #include "driver/FrameRenderer.h"
-#include "driver/Script.h"
+#include "production/Script.h"
 #include "platform/SdlPlatform.h"
 #include "tools/demo-capture/CaptureLoop.h"
 #include "tools/demo-capture/CaptureRange.h"
 #include "tools/demo-capture/Encoder.h"
 #include "tools/demo-capture/FrameQueue.h"
 #include "tools/demo-capture/PartialFile.h"
-#include "tools/demo-capture/PixelReader.h"
+#include "render/PixelReader.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "driver/FrameRenderer.h"
-#include "driver/Script.h"
+#include "production/Script.h"
 #include "platform/SdlPlatform.h"
 
 #define STB_IMAGE_WRITE_STATIC

@@ -1,7 +1,7 @@
 // PixelReader: back-buffer read-back through pixel buffer objects, or directly where the
 // GL has none.
 #define GL_GLEXT_PROTOTYPES
-#include "tools/demo-capture/PixelReader.h"
+#include "render/PixelReader.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/Extensions.h"
+#include "render/ReadBack.h"
 
 PixelReader::PixelReader(int width, int height)
     : Width(width), Height(height), FrameBytes(static_cast<size_t>(width) * height * 4) {}
@@ -73,10 +74,5 @@ void PixelReader::Collect(uint8_t* pixels) {
 }
 
 void PixelReader::CopyFlipped(const uint8_t* bottomUp, uint8_t* pixels) const {
-  // GL counts rows from the bottom; the video wants the top row first.
-  const size_t rowBytes = static_cast<size_t>(Width) * 4;
-  for (int row = 0; row < Height; ++row) {
-    std::memcpy(pixels + static_cast<size_t>(row) * rowBytes, bottomUp + static_cast<size_t>(Height - 1 - row) * rowBytes,
-                rowBytes);
-  }
+  FlipRows(bottomUp, pixels, static_cast<size_t>(Width) * 4, Height);
 }

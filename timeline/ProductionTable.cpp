@@ -1,6 +1,6 @@
 // The production's scene registry and timeline, one row per line, in the order they are
 // registered and added. Read by ProductionBuild and by the content tools.
-#include "driver/ProductionTable.h"
+#include "timeline/ProductionTable.h"
 
 const SceneRow SceneRegistry[ProductionSceneCount] = {
     // File                     Alias

@@ -3,10 +3,10 @@
 // between the stages. Called once at start-up by the demo and by the frame tools.
 #include <memory>
 
-#include "driver/Layer.h"
-#include "driver/Production.h"
-#include "driver/ProductionTable.h"
-#include "driver/Script.h"
+#include "timeline/Layer.h"
+#include "production/Production.h"
+#include "timeline/ProductionTable.h"
+#include "production/Script.h"
 #include "platform/GLWindow.h"
 
 std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::function<void()>& presentBlankFrame) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "driver/Layer.h"
-#include "driver/Production.h"
+#include "timeline/Layer.h"
+#include "production/Production.h"
 #include "scene/Scene.h"
 
 class GLWindow;

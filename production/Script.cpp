@@ -1,6 +1,6 @@
 // Script: the scene registry, the layers and the render-target pool, filled at start-up
 // with a console line for every step. The per-frame compositor is in Compositor.cpp.
-#include "driver/Script.h"
+#include "production/Script.h"
 
 #include <cmath>
 #include <cstdio>

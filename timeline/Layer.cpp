@@ -1,7 +1,7 @@
 // Layer: the two values the compositor derives from a timeline entry each frame, the
 // animation time and the fade opacity. The arithmetic (float and double roundings,
 // truncation, the loop modulus) is what the production was timed with; keep it exact.
-#include "driver/Layer.h"
+#include "timeline/Layer.h"
 
 #include <cmath>
 
