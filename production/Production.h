@@ -7,6 +7,8 @@
 #include <memory>
 
 class GLWindow;
+class Script;
+struct ProductionDescription;
 
 // What the driver plays: built once at start-up, asked for one frame per loop iteration,
 // destroyed first at shutdown.
@@ -23,3 +25,8 @@ class Production {
 // black and the window responsive while loading. The window is only referred to: the
 // driver owns it and keeps it alive until after the production is destroyed.
 std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::function<void()>& presentBlankFrame);
+
+// Builds the Script of any production description the same way; the built-in production
+// above is BuildScript(BuiltInProduction(), ...).
+std::unique_ptr<Script> BuildScript(const ProductionDescription& production, GLWindow& window,
+                                    const std::function<void()>& presentBlankFrame);

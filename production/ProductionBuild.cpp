@@ -1,20 +1,26 @@
-// The production's build step: the Script filled with the seven scene files and the forty
-// timeline rows of ProductionTable, in the fixed order, with a blank frame presented
-// between the stages. Called once at start-up by the demo and by the frame tools.
+// The production's build step: a Script filled from a production description (its scene
+// files, its layers, its render targets) in a fixed order, with a blank frame presented
+// between the stages. The built-in production takes the same path. Called once at start-up
+// by the demo and the frame tools, and by the player at every reload.
+#include <algorithm>
 #include <memory>
 
-#include "timeline/Layer.h"
-#include "production/Production.h"
-#include "timeline/ProductionTable.h"
-#include "production/Script.h"
 #include "platform/GLWindow.h"
+#include "production/Production.h"
+#include "production/Script.h"
+#include "timeline/Layer.h"
+#include "timeline/ProductionFile.h"
 
-std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::function<void()>& presentBlankFrame) {
+std::unique_ptr<Script> BuildScript(const ProductionDescription& production, GLWindow& window,
+                                    const std::function<void()>& presentBlankFrame) {
   auto script = std::make_unique<Script>();
   script->SetWindow(&window);
-  script->SetAspectRatio(ProductionAspectRatio);
+  script->SetAspectRatio(static_cast<float>(production.RenderTargetWidth) /
+                         static_cast<float>(production.RenderTargetHeight));
+  script->SetRenderTargetLayout(production.RenderTargetCount, production.RenderTargetWidth,
+                                production.RenderTargetHeight);
 
-  for (const SceneRow& row : SceneRegistry) script->AddScene(row.File, row.Alias);
+  for (const ProductionScene& scene : production.Scenes) script->AddScene(scene.File.c_str(), scene.Alias.c_str());
 
   // A scene that does not load is reported by the loader; its layers are refused below and
   // the production plays without them.
@@ -22,10 +28,10 @@ std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::functio
   script->LoadScenes();
   presentBlankFrame();
 
-  for (const TimelineRow& row : Timeline) {
-    script->AddLayer(std::make_unique<Layer>(row.Start, row.End, row.SceneAlias, row.CameraName, row.Speed,
-                                             row.FrameOffset, row.Order, row.FadeIn, row.FadeInLength, row.FadeOut,
-                                             row.FadeOutLength, row.TransparentBackground));
+  for (const ProductionLayer& row : production.Layers) {
+    script->AddLayer(std::make_unique<Layer>(row.Start, row.End, row.Scene.c_str(), row.Camera.c_str(), row.Speed,
+                                             row.FrameOffset, row.Order, row.FadeIn >= 0, std::max(row.FadeIn, 0),
+                                             row.FadeOut >= 0, std::max(row.FadeOut, 0), row.Transparent));
   }
 
   // Missing render targets are reported as they fail; the compositor then skips the
@@ -34,4 +40,8 @@ std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::functio
   script->Init();
   presentBlankFrame();
   return script;
+}
+
+std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::function<void()>& presentBlankFrame) {
+  return BuildScript(BuiltInProduction(), window, presentBlankFrame);
 }

@@ -91,24 +91,36 @@ bool Script::AddLayer(std::unique_ptr<Layer> layer) {
   return true;
 }
 
+void Script::SetRenderTargetLayout(int32_t count, int32_t width, int32_t height) {
+  TargetsWanted = count;
+  TargetWidth = width;
+  TargetHeight = height;
+}
+
+bool Script::AllScenesLoaded() const {
+  for (const auto& entry : Scenes) {
+    if (!entry->Scene) return false;
+  }
+  return true;
+}
+
 bool Script::Init() {
-  constexpr int RenderTargetsMade = 4;
   constexpr float NearestFilter = 9728.0f;  // GL_NEAREST, passed as the texture filter
   EndLine("Script -> Init ... Creating RenderTargets...");
   if (!Window) {
     EndLine("Script -> Init ... failed! (no window set)");
     return false;
   }
-  const int32_t width = Window->Width();
+  const int32_t width = TargetWidth > 0 ? TargetWidth : Window->Width();
   // Only the window's width counts: a 1024 x 768 window with ratio 2.0 gives 1024 x 512.
-  const float height = static_cast<float>(width) / AspectRatio;
+  const float height = TargetHeight > 0 ? static_cast<float>(TargetHeight) : static_cast<float>(width) / AspectRatio;
   if (!(height >= 1.0f && height <= static_cast<float>(width) * 1024.0f)) {
     std::printf("Script -> Init ... failed! (aspect ratio %g gives no usable render-target height)\n",
                 static_cast<double>(AspectRatio));
     std::fflush(stdout);
     return false;
   }
-  for (int i = 0; i < RenderTargetsMade; ++i) {
+  for (int i = 0; i < TargetsWanted; ++i) {
     if (!AddRenderTarget(width, static_cast<int32_t>(height), NearestFilter)) return false;
   }
   EndLine("Script -> Init ... done!");

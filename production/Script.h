@@ -38,6 +38,9 @@ class Script : public Production {
 
   void SetWindow(GLWindow* window) { Window = window; }  // not owned; must outlive the Script
   void SetAspectRatio(float ratio) { AspectRatio = ratio; }
+  // Makes Init create `count` render targets of width x height instead of four as wide as
+  // the window and AspectRatio-high.
+  void SetRenderTargetLayout(int32_t count, int32_t width, int32_t height);
 
   // Registers a file under an alias (nothing is loaded; no check for a repeated alias).
   void AddScene(const char* fileName, const char* alias);
@@ -47,6 +50,8 @@ class Script : public Production {
   // Loads and prepares every registered file in order, in the window's (current) context;
   // stops at the first file that fails and returns false, leaving it and the rest unloaded.
   bool LoadScenes();
+  // True when every registered file has been loaded.
+  bool AllScenesLoaded() const;
   // Keeps the layer when its alias names a loaded scene (returns true); otherwise warns
   // and discards it.
   bool AddLayer(std::unique_ptr<Layer> layer);
@@ -84,4 +89,7 @@ class Script : public Production {
   std::unique_ptr<RenderTarget> RenderTargets[MaxRenderTargets];
   GLWindow* Window = nullptr;
   float AspectRatio = 0.0f;  // set by SetAspectRatio before Init
+  int32_t TargetsWanted = 4;
+  int32_t TargetWidth = 0;   // 0: the window's width, with the height from AspectRatio
+  int32_t TargetHeight = 0;
 };
