@@ -177,7 +177,6 @@ class SceneBuilder {
   // StartFrame 0, CurrentFrame 0, the content timing, and this EndFrame (in ticks).
   void SetEndFrame(int32_t endFrame);
   int32_t EndFrame() const { return Result->Keyframer.EndFrame; }
-  Scene& Get() { return *Result; }
   std::unique_ptr<Scene> Finish();
 
  private:

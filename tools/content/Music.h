@@ -2,6 +2,17 @@
 // whole piece (pads, arpeggio, bass, lead, bell, drums, delay, reverb) into
 // 44.1 kHz stereo and encodes it to MP3 with libmp3lame. It owns only the
 // buffers of one call. Called by the make-music program and the content tests.
+//
+// The parts, in music/ (everything there is in namespace music):
+//   SongTime.h          tempo grid and the song's sections
+//   Dsp.h               oscillators, filters, envelopes, noise
+//   Arrangement.h/.cpp  chords, tunes and the song as tables; PlanBar
+//   Band.h/.cpp         the instruments, rendered note by note into buses
+//   PlayBar.h/.cpp      one bar's plan played as notes on the band
+//   Effects.h/.cpp      delay, reverb, ducking
+//   Mixdown.cpp         RenderSoundtrack: mix-down, saturation, fade, normalisation
+//   Mp3Encoder.cpp      EncodeMp3 and WriteSoundtrack, with libmp3lame
+//   Levels.cpp          loudness measurement
 #pragma once
 
 #include <cstddef>
