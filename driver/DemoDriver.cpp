@@ -10,11 +10,12 @@
 #include "platform/GLWindow.h"
 #include "sound/Music.h"
 
-std::unique_ptr<GLWindow> InitOpenGL(Platform& platform, const char* title, bool fullscreen, std::ostream& console) {
+std::unique_ptr<GLWindow> InitOpenGL(Platform& platform, const char* title, bool fullscreen, std::ostream& console,
+                                     int width, int height) {
   constexpr int WindowSamples = 0;  // no multisampling
   console << "Init OpenGL ... " << std::flush;
   auto window = std::make_unique<GLWindow>(platform);
-  if (window->Create(title, 0, 0, WindowWidth, WindowHeight, WindowSamples, fullscreen)) {
+  if (window->Create(title, 0, 0, width, height, WindowSamples, fullscreen)) {
     console << "ok!" << std::endl;
     return window;
   }

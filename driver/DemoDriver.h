@@ -27,7 +27,8 @@ constexpr int WindowHeight = 768;
 // Opens the production's window with its GL context, titled `title`, hidden, no context
 // current ("Init OpenGL ... ok!" or "failed!"). Null when it cannot be opened; then
 // nothing is left open.
-std::unique_ptr<GLWindow> InitOpenGL(Platform& platform, const char* title, bool fullscreen, std::ostream& console);
+std::unique_ptr<GLWindow> InitOpenGL(Platform& platform, const char* title, bool fullscreen, std::ostream& console,
+                                     int width = WindowWidth, int height = WindowHeight);
 
 // Closes and destroys the window ("Kill OpenGL ... ok!"); prints nothing without one.
 void KillOpenGL(std::unique_ptr<GLWindow>& window, std::ostream& console);

@@ -23,10 +23,18 @@ double AverageFps(uint32_t frames, uint32_t elapsedMs) {
 }
 
 void FormatTitle(const TitleStats& stats, char* text, size_t size) {
-  const uint32_t seconds = stats.position / 1000;
+  const uint32_t seconds = stats.Position / 1000;
   std::snprintf(text, size, "%s :: %3.2f FPS, PATTERN %d, TIME %02d:%02d, POLYCOUNT %d", ProductionName,
-                AverageFps(stats.frames, stats.elapsedMs), PatternOf(stats.position), static_cast<int>(seconds / 60),
-                static_cast<int>(seconds % 60), stats.polycount);
+                AverageFps(stats.Frames, stats.ElapsedMs), PatternOf(stats.Position), static_cast<int>(seconds / 60),
+                static_cast<int>(seconds % 60), stats.Polycount);
+}
+
+void FormatPlayerTitle(const TitleStats& stats, const char* name, bool paused, char* text, size_t size) {
+  const uint32_t seconds = stats.Position / 1000;
+  std::snprintf(text, size, "%s :: %3.2f FPS, PATTERN %d, TIME %02d:%02d.%03d, POLYCOUNT %d%s", name,
+                AverageFps(stats.Frames, stats.ElapsedMs), PatternOf(stats.Position), static_cast<int>(seconds / 60),
+                static_cast<int>(seconds % 60), static_cast<int>(stats.Position % 1000), stats.Polycount,
+                paused ? " [PAUSED]" : "");
 }
 
 LoopResult RunFrameLoop(GLWindow& window, sound::Music& music, Production& production) {
@@ -40,11 +48,11 @@ LoopResult RunFrameLoop(GLWindow& window, sound::Music& music, Production& produ
   // A quit requested while loading stays pending: honour it before showing anything.
   if (!window.PumpMessages()) return result;
 
-  result.end = LoopResult::End::Quit;
+  result.How = LoopResult::End::Quit;
   char title[256];
   for (;;) {
     if (done) {
-      result.end = LoopResult::End::ReachedEnd;
+      result.How = LoopResult::End::ReachedEnd;
       break;
     }
     const uint32_t position = music.PositionMs() + ClockLeadMs;
@@ -60,8 +68,8 @@ LoopResult RunFrameLoop(GLWindow& window, sound::Music& music, Production& produ
     }
     ++frames;
     window.Swap();
-    result.frames = frames;
-    result.lastPosition = position;
+    result.Frames = frames;
+    result.LastPosition = position;
     if (!window.PumpMessages()) break;
   }
   return result;

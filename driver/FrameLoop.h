@@ -20,10 +20,10 @@ constexpr const char* ProductionName = "NOCTURNE";  // window title and statisti
 
 // Everything shown in one title line.
 struct TitleStats {
-  uint32_t frames = 0;     // frames completed since playback began (not counting this one)
-  uint32_t elapsedMs = 0;  // wall-clock time since playback began
-  uint32_t position = 0;   // timeline time (music position + lead)
-  int polycount = 0;       // what the production reported for this frame
+  uint32_t Frames = 0;     // frames completed since playback began (not counting this one)
+  uint32_t ElapsedMs = 0;  // wall-clock time since playback began
+  uint32_t Position = 0;   // timeline time (music position + lead)
+  int Polycount = 0;       // what the production reported for this frame
 };
 
 // The pattern (7500 ms) the timeline time lies in, computed with the single-precision
@@ -38,12 +38,16 @@ double AverageFps(uint32_t frames, uint32_t elapsedMs);
 // (always zero-terminated, truncated to size). Allocates nothing.
 void FormatTitle(const TitleStats& stats, char* text, size_t size);
 
+// The player's title: the same line with the production's name and the time to the
+// millisecond ("TIME 01:02.345"), and " [PAUSED]" appended while paused.
+void FormatPlayerTitle(const TitleStats& stats, const char* name, bool paused, char* text, size_t size);
+
 // How the loop ended, for the caller and for tests.
 struct LoopResult {
   enum class End { QuitBeforeFirstFrame, Quit, ReachedEnd };
-  End end = End::QuitBeforeFirstFrame;
-  uint32_t frames = 0;        // frames rendered and swapped
-  uint32_t lastPosition = 0;  // timeline time of the last frame rendered
+  End How = End::QuitBeforeFirstFrame;
+  uint32_t Frames = 0;        // frames rendered and swapped
+  uint32_t LastPosition = 0;  // timeline time of the last frame rendered
 };
 
 // Runs the frame loop from the moment the music has been started until the frame whose

@@ -5,7 +5,6 @@
 
 #include <iostream>
 
-#include "driver/FrameLoop.h"
 #include "platform/GLWindow.h"
 #include "platform/SdlPlatform.h"
 #include "production/Script.h"
@@ -19,17 +18,17 @@ FrameRenderer::~FrameRenderer() {
   KillOpenGL(Window, std::cout);
 }
 
-bool FrameRenderer::Open(const ProductionFactory& build) {
+bool FrameRenderer::Open(const ProductionDescription& production) {
   Platform = std::make_unique<SdlPlatform>();
   // Windowed: a frame tool never switches the display mode.
-  Window = InitOpenGL(*Platform, ProductionName, false, std::cout);
+  Window = InitOpenGL(*Platform, production.Name.c_str(), false, std::cout, production.WindowWidth,
+                      production.WindowHeight);
   if (!Window) return false;
   // The demo's start-up, except that the window stays hidden.
   Window->MakeCurrent();
   PresentBlankFrame(*Window);
   GLWindow& window = *Window;
-  const ProductionFactory& factory = build ? build : ProductionFactory(BuildProduction);
-  Built = factory(window, [&window] { PresentBlankFrame(window); });
+  Built = BuildScript(production, window, [&window] { PresentBlankFrame(window); });
   return Built != nullptr;
 }
 

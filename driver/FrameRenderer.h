@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/DemoDriver.h"
+#include "timeline/ProductionFile.h"
 
 class GLWindow;
 class Production;
@@ -22,11 +23,10 @@ class FrameRenderer {
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-  // Opens the window (kept hidden) and builds the production with `build` (the built-in
-  // production when none is given), printing the demo's start-up lines. False when the
-  // window cannot be opened or the production not built. Without a display, call
-  // SdlPlatform::UseOffscreenDriverWithoutDisplay first.
-  bool Open(const ProductionFactory& build = nullptr);
+  // Opens the window (kept hidden, the production's size) and builds the production,
+  // printing the demo's start-up lines. False when the window cannot be opened. Without a
+  // display, call SdlPlatform::UseOffscreenDriverWithoutDisplay first.
+  bool Open(const ProductionDescription& production = BuiltInProduction());
   // Composes the frame at this timeline time into the window's back buffer; returns its
   // polygon count. Allocates nothing after the first frame.
   int Render(int32_t time);

@@ -21,8 +21,10 @@ constexpr uint32_t StyleSysMenu = 0x00080000u;
 constexpr uint32_t MessageBoxOk = 0x0u;
 constexpr uint32_t MessageBoxIconWarning = 0x30u;
 
-// Key code of Escape (the same value as the ASCII escape character).
+// Key codes (interim, until the seam's key list).
 constexpr int KeyEscape = 0x1B;
+constexpr int KeyBackspace = 0x08, KeyTab = 0x09, KeySpace = ' ', KeyBracketLeft = '[', KeyBracketRight = ']';
+constexpr int KeyLeft = 0x100, KeyRight = 0x101, KeyPageUp = 0x104, KeyPageDown = 0x105, KeyHome = 0x106;
 
 struct Rect {
   int Left = 0;

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 int64_t CaptureRange::FrameCount() const {
   const int64_t span = static_cast<int64_t>(To) - From;
@@ -42,14 +44,14 @@ bool ParseInteger(const char* text, long long low, long long high, long long& va
 }  // namespace
 
 bool ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error) {
-  const long long end = ProductionEndMs;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
       options.Help = true;
       return true;
     }
-    if (argument != "--out" && argument != "--fps" && argument != "--from" && argument != "--to") {
+    if (argument != "--out" && argument != "--fps" && argument != "--from" && argument != "--to" &&
+        argument != "--production") {
       error = "unknown argument \"" + argument + "\"";
       return false;
     }
@@ -65,6 +67,8 @@ bool ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
         return false;
       }
       options.OutPath = value;
+    } else if (argument == "--production") {
+      options.ProductionFile = value;
     } else if (argument == "--fps") {
       if (!ParseInteger(value, 1, CaptureRange::MaxFps, number)) {
         error = "--fps \"" + std::string(value) + "\" is not a frame rate from 1 to " +
@@ -72,19 +76,32 @@ bool ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& opti
         return false;
       }
       options.Range.Fps = static_cast<int>(number);
-    } else if (!ParseInteger(value, 0, end, number)) {
-      error = argument + " \"" + std::string(value) + "\" is not a timeline time from 0 to " + std::to_string(end) +
-              " ms (the production's end)";
+    } else if (!ParseInteger(value, 0, INT32_MAX, number)) {
+      error = argument + " \"" + std::string(value) + "\" is not a timeline time in ms";
       return false;
     } else if (argument == "--from") {
       options.Range.From = static_cast<int32_t>(number);
     } else {
       options.Range.To = static_cast<int32_t>(number);
+      options.ToGiven = true;
     }
   }
   if (options.OutPath.empty()) {
     error = "no output file given (--out FILE.mp4)";
     return false;
+  }
+  return true;
+}
+
+bool FitCaptureRange(CaptureOptions& options, int32_t end, std::string& error) {
+  if (!options.ToGiven) options.Range.To = end;
+  for (const auto& [name, time] : {std::pair<const char*, int32_t>{"--from", options.Range.From},
+                                   std::pair<const char*, int32_t>{"--to", options.Range.To}}) {
+    if (time > end) {
+      error = std::string(name) + " \"" + std::to_string(time) + "\" is not a timeline time from 0 to " +
+              std::to_string(end) + " ms (the production's end)";
+      return false;
+    }
   }
   if (options.Range.To <= options.Range.From) {
     error = "--to (" + std::to_string(options.Range.To) + " ms) must lie after --from (" +

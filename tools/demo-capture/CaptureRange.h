@@ -30,15 +30,22 @@ struct CaptureRange {
 
 struct CaptureOptions {
   std::string OutPath;
+  std::string ProductionFile;  // empty: the built-in production
   CaptureRange Range;
+  bool ToGiven = false;        // without --to the capture runs to the production's end
   bool Help = false;
 };
 
-// Parses "--out FILE [--fps N] [--from MS] [--to MS]" (also "--help"). On a fault returns
-// false with a one-line reason in `error` (no "demo-capture:" prefix).
+// Parses "--out FILE [--fps N] [--from MS] [--to MS] [--production FILE]" (also "--help").
+// On a fault returns false with a one-line reason in `error` (no "demo-capture:" prefix).
 bool ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions& options, std::string& error);
 
+// Fits the range to a production ending at `end` ms: --to defaults to it, and both times
+// must lie within it, --to after --from. False with a one-line reason otherwise.
+bool FitCaptureRange(CaptureOptions& options, int32_t end, std::string& error);
+
 constexpr const char* CaptureUsage =
-    "usage: demo-capture --out FILE.mp4 [--fps N] [--from MS] [--to MS]\n"
+    "usage: demo-capture --out FILE.mp4 [--fps N] [--from MS] [--to MS] [--production FILE]\n"
     "  renders the production offscreen and encodes it with its music through ffmpeg;\n"
-    "  run it from the folder that holds data/. Defaults: --fps 60 --from 0 --to 221250.\n";
+    "  run it from the folder that holds data/. Defaults: --fps 60 --from 0 --to the\n"
+    "  production's end (221250 for the built-in production).\n";

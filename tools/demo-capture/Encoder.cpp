@@ -44,12 +44,18 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings) {
                 settings.MusicStart + settings.Duration);
   char duration[32];
   std::snprintf(duration, sizeof duration, "%.6f", settings.Duration);
-  return {
+  // A production without music gets a silent track, so every capture has the same streams.
+  const std::vector<std::string> music =
+      settings.MusicPath.empty() ? std::vector<std::string>{"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo"}
+                                 : std::vector<std::string>{"-i", settings.MusicPath};
+  std::vector<std::string> arguments = {
       "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
       // The frames: raw, 4 bytes a pixel in the order PixelReader delivers; the fourth byte
       // (GL's alpha) is not part of the picture.
       "-f", "rawvideo", "-pix_fmt", "bgr0", "-s", size, "-framerate", std::to_string(settings.Fps), "-i", "pipe:0",
-      "-i", settings.MusicPath,
+  };
+  arguments.insert(arguments.end(), music.begin(), music.end());
+  const std::vector<std::string> output = {
       "-map", "0:v:0", "-map", "1:a:0",
       // Players take pictures of this height for BT.709; convert and tag with it so the
       // colours come back as rendered.
@@ -59,6 +65,8 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings) {
       "-af", trim, "-c:a", "aac", "-b:a", "192k",
       "-t", duration, "-movflags", "+faststart", "-f", "mp4", settings.OutPath,
   };
+  arguments.insert(arguments.end(), output.begin(), output.end());
+  return arguments;
 }
 
 EncoderProcess::~EncoderProcess() {

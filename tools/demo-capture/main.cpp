@@ -31,11 +31,11 @@
 #include "tools/demo-capture/FrameQueue.h"
 #include "tools/demo-capture/PartialFile.h"
 #include "render/PixelReader.h"
+#include "timeline/ProductionFile.h"
 
 namespace {
 
 constexpr const char* DataFolder = "data";
-constexpr const char* MusicFile = "data/nocturne.mp3";
 // Enough frames in flight for the encoder to take a burst while the next frames render.
 constexpr int QueueSlots = 4;
 
@@ -110,7 +110,18 @@ int main(int argc, char** argv) {
     return 0;
   }
   InstallSignalHandlers();
+  // A production that cannot be used is refused before any window opens.
+  ProductionDescription production = BuiltInProduction();
+  if (!options.ProductionFile.empty() && !ReadProductionFile(options.ProductionFile, production, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (!FitCaptureRange(options, production.End, error)) {
+    std::fprintf(stderr, "demo-capture: %s\n%s", error.c_str(), CaptureUsage);
+    return 1;
+  }
   const CaptureRange& range = options.Range;
+  const std::string musicFile = production.Music;
 
   // Everything that can be checked is checked before the slow start-up and rendering.
   const std::string ffmpeg = FindInPath("ffmpeg");
@@ -122,23 +133,22 @@ int main(int argc, char** argv) {
   // be a black, silent video: refuse instead, naming what is missing.
   std::error_code ignored;
   const std::string workingFolder = std::filesystem::current_path(ignored).string();
-  if (!std::filesystem::is_directory(DataFolder, ignored)) {
+  if (options.ProductionFile.empty() && !std::filesystem::is_directory(DataFolder, ignored)) {
     return Fail("there is no data/ folder in the working folder \"" + workingFolder +
                 "\"; the production's scenes and music are read from it. Run demo-capture from the folder that "
                 "holds data/ (the build folder).");
   }
-  if (FILE* music = std::fopen(MusicFile, "rb")) {
+  if (FILE* music = musicFile.empty() ? nullptr : std::fopen(musicFile.c_str(), "rb")) {
     std::fclose(music);
-  } else {
-    return Fail(std::string("cannot read the music \"") + MusicFile + "\" in \"" + workingFolder +
-                "\": " + std::strerror(errno));
+  } else if (!musicFile.empty()) {
+    return Fail("cannot read the music \"" + musicFile + "\" in \"" + workingFolder + "\": " + std::strerror(errno));
   }
   PartialFile output;
   if (!output.Create(options.OutPath, error)) return Fail(error);
 
   SdlPlatform::UseOffscreenDriverWithoutDisplay();
   FrameRenderer renderer;
-  if (!renderer.Open()) {
+  if (!renderer.Open(production)) {
     return Fail("the window for offscreen rendering could not be opened (see the lines above); where no display is "
                 "reachable, run with SDL_VIDEODRIVER=offscreen");
   }
@@ -146,7 +156,7 @@ int main(int argc, char** argv) {
     size_t loaded = 0;
     const std::string missing = MissingScenes(*script, loaded);
     if (loaded == 0) {
-      return Fail("no scene file in \"" + workingFolder + "/data\" could be loaded (" + missing +
+      return Fail("no scene file of the production could be loaded (" + missing +
                   "; see the lines above); the video would be black.");
     }
     if (!missing.empty()) {
@@ -160,7 +170,7 @@ int main(int argc, char** argv) {
   settings.Width = renderer.Width();
   settings.Height = renderer.Height();
   settings.Fps = range.Fps;
-  settings.MusicPath = MusicFile;
+  settings.MusicPath = musicFile;
   settings.MusicStart = range.MusicStartSeconds();
   settings.Duration = range.DurationSeconds();
   settings.OutPath = output.Path();

@@ -2,9 +2,10 @@
 // writes each frame as a PNG named after its time. Builds the production exactly as the
 // demo does (same start-up lines, same pixels); run it from the folder that holds data/.
 //
-//   demo-frame TIME... [--out DIR]
+//   demo-frame TIME... [--out DIR] [--production FILE]
 //
-// TIME is milliseconds of timeline time (0 to 221250 spans the production). Without a
+// TIME is milliseconds of timeline time (0 to 221250 spans the built-in production).
+// --production plays a production file instead of the built-in production. Without a
 // reachable display it renders on SDL's offscreen driver. Exit status 0 when every frame
 // was written, 1 otherwise.
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "driver/FrameRenderer.h"
 #include "production/Script.h"
 #include "platform/SdlPlatform.h"
+#include "timeline/ProductionFile.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -26,7 +28,7 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: demo-frame TIME... [--out DIR]\n";
+constexpr const char* Usage = "usage: demo-frame TIME... [--out DIR] [--production FILE]\n";
 
 // Strict decimal integer within the 32-bit timeline range.
 bool ParseTime(const char* text, int32_t& time) {
@@ -43,9 +45,16 @@ bool ParseTime(const char* text, int32_t& time) {
 int main(int argc, char** argv) {
   std::vector<int32_t> times;
   std::string outFolder = ".";
+  std::string productionFile;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument == "--out") {
+    if (argument == "--production") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "demo-frame: --production needs a file\n%s", Usage);
+        return 1;
+      }
+      productionFile = argv[++i];
+    } else if (argument == "--out") {
       if (i + 1 >= argc) {
         std::fprintf(stderr, "demo-frame: --out needs a folder\n%s", Usage);
         return 1;
@@ -67,6 +76,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo-frame: no time given\n%s", Usage);
     return 1;
   }
+  // A production that cannot be used is refused before any window opens.
+  ProductionDescription production = BuiltInProduction();
+  std::string refusal;
+  if (!productionFile.empty() && !ReadProductionFile(productionFile, production, refusal)) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return 1;
+  }
   std::error_code error;
   std::filesystem::create_directories(outFolder, error);
   if (error) {
@@ -76,7 +92,7 @@ int main(int argc, char** argv) {
 
   SdlPlatform::UseOffscreenDriverWithoutDisplay();
   FrameRenderer renderer;
-  if (!renderer.Open()) {
+  if (!renderer.Open(production)) {
     std::fprintf(stderr, "demo-frame: the window could not be opened\n");
     return 1;
   }

@@ -1,0 +1,145 @@
+// demo-player: plays a production in a window, with its music, and lets you steer it.
+//
+//   demo-player [--production FILE] [--from MS] [--loop FROM:TO] [--fullscreen]
+//   demo-player --write-production FILE
+//
+// Keys: Space pause/resume, Right/Left seek 1 s, Page Down/Page Up seek 10 s, Home start,
+// [ and ] set the loop's start and end, Backspace clears the loop, Tab shows the timeline
+// strip, Escape quits. Edited files (the production file, its scenes, its music) show at
+// once. Without --production it plays the built-in production from data/ in the working
+// folder. Exit status 0 after a run, 1 when the production or the window cannot be used.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "driver/DemoDriver.h"
+#include "driver/Player.h"
+#include "platform/GLWindow.h"
+#include "platform/SdlPlatform.h"
+#include "sound/Music.h"
+#include "timeline/ProductionFile.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: demo-player [--production FILE] [--from MS] [--loop FROM:TO] [--fullscreen]\n"
+    "       demo-player --write-production FILE\n";
+
+struct Options {
+  std::string ProductionFile;
+  std::string WriteFile;
+  int32_t From = 0;
+  int32_t LoopFrom = -1;
+  int32_t LoopTo = -1;
+  bool FromGiven = false;
+  bool Fullscreen = false;
+};
+
+// Strict decimal milliseconds, 0 or more, within the 32-bit timeline range.
+bool ParseMs(const char* text, int32_t& ms) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || value < 0 || value > INT32_MAX) return false;
+  ms = static_cast<int32_t>(value);
+  return true;
+}
+
+bool Fail(const std::string& reason) {
+  std::fprintf(stderr, "demo-player: %s\n%s", reason.c_str(), Usage);
+  return false;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (argument == "--production" || argument == "--write-production" || argument == "--from" ||
+        argument == "--loop") {
+      if (!hasValue) return Fail(argument + " needs a value");
+      const char* value = argv[++i];
+      if (argument == "--production") {
+        options.ProductionFile = value;
+      } else if (argument == "--write-production") {
+        options.WriteFile = value;
+      } else if (argument == "--from") {
+        if (!ParseMs(value, options.From)) return Fail(std::string("\"") + value + "\" is not a time in milliseconds");
+        options.FromGiven = true;
+      } else {
+        const char* colon = std::strchr(value, ':');
+        const std::string from = colon ? std::string(value, colon) : std::string();
+        if (!colon || !ParseMs(from.c_str(), options.LoopFrom) || !ParseMs(colon + 1, options.LoopTo) ||
+            options.LoopTo <= options.LoopFrom) {
+          return Fail(std::string("--loop wants FROM:TO in milliseconds with FROM before TO, not \"") + value + "\"");
+        }
+      }
+    } else if (argument == "--fullscreen") {
+      options.Fullscreen = true;
+    } else if (argument == "--help" || argument == "-h") {
+      std::fputs(Usage, stdout);
+      std::exit(0);
+    } else {
+      return Fail("unknown option \"" + argument + "\"");
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 1;
+
+  std::string error;
+  if (!options.WriteFile.empty()) {
+    const ProductionDescription builtIn = BuiltInProduction();
+    if (!WriteProductionFile(builtIn, options.WriteFile, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    std::printf("demo-player: wrote %s (%zu scenes, %zu layers)\n", options.WriteFile.c_str(), builtIn.Scenes.size(),
+                builtIn.Layers.size());
+    return 0;
+  }
+
+  // A production that cannot be used is refused before any window opens.
+  ProductionDescription production = BuiltInProduction();
+  if (!options.ProductionFile.empty() && !ReadProductionFile(options.ProductionFile, production, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  if (options.From > production.End) {
+    std::fprintf(stderr, "demo-player: --from %d is past the production's end (%d ms)\n", options.From,
+                 production.End);
+    return 1;
+  }
+  if (options.LoopFrom >= 0 && !options.FromGiven) options.From = options.LoopFrom;
+
+  SdlPlatform platform;
+  std::unique_ptr<GLWindow> window = InitOpenGL(platform, production.Name.c_str(), options.Fullscreen, std::cout,
+                                                production.WindowWidth, production.WindowHeight);
+  if (!window) {
+    std::fprintf(stderr, "demo-player: the window could not be opened\n");
+    return 1;
+  }
+  window->MakeCurrent();
+  window->Show();
+  PresentBlankFrame(*window);
+
+  std::unique_ptr<sound::Music> music = sound::MakeStreamMusic();
+  {
+    Player player(*window, *music, std::cout, production, options.ProductionFile);
+    player.Build();
+    player.SetLoop(options.LoopFrom, options.LoopTo);
+    player.Start(options.From);
+    player.Run();
+  }
+  music->Stop();
+  KillOpenGL(window, std::cout);
+  return 0;
+}
