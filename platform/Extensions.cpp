@@ -68,10 +68,8 @@ bool ExtensionListContains(const char* list, const char* name) {
   return false;
 }
 
-bool HasWglExtension(Platform& platform, const char* name) {
-  const char* list = platform.WindowSystemExtensions();
-  if (!list) list = platform.GlExtensions();
-  return ExtensionListContains(list, name);
+bool WindowSystemHasExtension(const char* windowSystemList, const char* glList, const char* name) {
+  return ExtensionListContains(windowSystemList ? windowSystemList : glList, name);
 }
 
 bool HasGlExtension(Platform& platform, const char* name) {
@@ -79,13 +77,9 @@ bool HasGlExtension(Platform& platform, const char* name) {
 }
 
 bool LoadExtensions(Platform& platform, std::string& message) {
-  // Multisampled pixel formats: the window system's extension where it has
-  // one (GLX), otherwise the GL one (EGL configs carry samples themselves).
+  // Multisampled formats are required although this system may ask for no samples.
   message = "No WGL_ARB_multisample";
-  const char* multisampleName = platform.MultisampleExtensionName();
-  bool multisample = multisampleName ? HasWglExtension(platform, multisampleName)
-                                     : HasGlExtension(platform, "GL_ARB_multisample");
-  if (!multisample) return false;
+  if (!platform.MultisampleFormatsOffered()) return false;
   ext::MultisampleFormats = true;
 
   // Off-screen render targets.

@@ -13,8 +13,8 @@ class Platform;
 // Entry points, null until LoadExtensions fetches them; never reset.
 namespace ext {
 
-// True when the window system can choose multisampled pixel formats
-// (the multisample extension was found).
+// True when windows can be made with multisampled formats (the platform
+// offers them).
 extern bool MultisampleFormats;
 
 // Off-screen surfaces: GL_ARB_framebuffer_object, or GL_EXT_framebuffer_object
@@ -37,14 +37,14 @@ extern PFNGLMULTTRANSPOSEMATRIXDARBPROC glMultTransposeMatrixdARB;
 
 }  // namespace ext
 
-// Tests the requirements in order (multisample, off-screen surfaces, transpose
-// matrices) and fetches their entry points. Needs a current GL context. On
-// failure `message` names the first one missing; on success it is empty.
+// Tests the requirements in order (multisampled formats, off-screen surfaces,
+// transpose matrices) and fetches their entry points. Needs a current GL
+// context. On failure `message` names the first one missing; on success it is empty.
 bool LoadExtensions(Platform& platform, std::string& message);
 
-// True when `name` is an entry of the window system's extension string, or of
-// the GL string when the window system offers none.
-bool HasWglExtension(Platform& platform, const char* name);
+// True when `name` is an entry of the window system's extension list, or of
+// the GL list when the window system has none (null).
+bool WindowSystemHasExtension(const char* windowSystemList, const char* glList, const char* name);
 
 // True when `name` is an entry of the GL extension string.
 bool HasGlExtension(Platform& platform, const char* name);

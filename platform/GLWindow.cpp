@@ -1,6 +1,6 @@
-// GLWindow: window style and placement, pixel format, context, display-mode
-// switch and message pump, written against Platform so that the same logic
-// runs on SDL2 and on the scripted fake of the tests.
+// GLWindow: placement, context, display-mode switch and event pump, written
+// against Platform so that the same logic runs on SDL2 and on the scripted
+// fake of the tests.
 #include "platform/GLWindow.h"
 
 #include <GL/gl.h>
@@ -12,14 +12,12 @@
 
 namespace {
 
-// Process-wide: windows opened and not yet closed, and whether the window
-// class is registered. The class goes with the last window.
+// Process-wide: windows opened and not yet closed, and whether the video
+// system is started. It stops with the last window.
 int LiveWindows = 0;
-bool ClassRegistered = false;
+bool VideoStarted = false;
 
-constexpr uint32_t PixelFormatFlags = 0x202D;  // double buffer, window, bitmap, OpenGL, DirectDraw
 constexpr int ModeSearchBitsPerPixel = 32;
-constexpr int ModeSearchFrequency = 60;
 
 }  // namespace
 
@@ -29,68 +27,41 @@ GLWindow::~GLWindow() = default;
 
 int GLWindow::LiveWindowCount() { return LiveWindows; }
 
-bool GLWindow::Create(const char* title, int x, int y, int width, int height, int samples, bool fullscreen) {
-  void* instance = nullptr;
-  void* parent = nullptr;
+bool GLWindow::Create(const char* title, int /*x*/, int /*y*/, int width, int height, int samples, bool fullscreen) {
   ClientWidth = width;
   ClientHeight = height;
   SampleCount = samples;
-  Instance = instance;
   Title = title ? title : "";
   Fullscreen = fullscreen;
 
-  if (LiveWindows == 0 && !ClassRegistered) {
-    if (Backend.RegisterWindowClass(ClassName, Instance)) {
-      ClassRegistered = true;
+  // A failed start is reported and creation goes on: the window step then
+  // fails with its own message.
+  if (LiveWindows == 0 && !VideoStarted) {
+    if (Backend.StartVideo()) {
+      VideoStarted = true;
     } else {
-      Backend.MessageBox("fucked up", "error", MessageBoxOk);
+      Backend.MessageBox("fucked up", "error", MessageKind::Error);
     }
   }
 
-  uint32_t style;
-  if (parent) {
-    style = StyleChild | StyleBorder;
-  } else if (Fullscreen) {
-    style = StylePopup;
-  } else {
-    style = StylePopup | StyleCaption | StyleSysMenu;
+  WindowRequest request;
+  request.Title = Title.c_str();
+  request.Width = width;
+  request.Height = height;
+  request.Decorated = !Fullscreen;
+  if (!Fullscreen) {
+    // Centred on the desktop; the shift is arithmetic, so a window larger
+    // than the desktop gets a negative position rounded down.
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    Backend.DesktopSize(desktopWidth, desktopHeight);
+    request.X = (desktopWidth - width) >> 1;
+    request.Y = (desktopHeight - height) >> 1;
   }
 
-  Rect rect;
-  int left = x;
-  int top = y;
-  if (parent) {
-    rect = Rect{x, y, x + width, y + height};
-  } else {
-    rect = Backend.AdjustWindowRect(Rect{0, 0, width, height}, style);
-    if (Fullscreen) {
-      left = 0;
-      top = 0;
-    } else {
-      // Centred on the desktop; the shift is arithmetic, so a window larger
-      // than the desktop gets a negative position rounded down.
-      int desktopWidth = 0;
-      int desktopHeight = 0;
-      Backend.DesktopSize(desktopWidth, desktopHeight);
-      left = (desktopWidth + rect.Left - rect.Right) >> 1;
-      top = (desktopHeight + rect.Top - rect.Bottom) >> 1;
-    }
-  }
-
-  ColorBits = 32;
-  AlphaBits = 8;
-  DepthBits = 24;
-  StencilBits = 0;
-  PixelFormatDescriptor descriptor;
-  descriptor.Flags = PixelFormatFlags;
-  descriptor.ColorBits = ColorBits;
-  descriptor.AlphaBits = AlphaBits;
-  descriptor.DepthBits = DepthBits;
-  descriptor.StencilBits = StencilBits;
-
-  if (!OpenWindow(parent, descriptor, 0, style, rect, left, top)) {
+  if (!OpenWindow(request)) {
     Close();
-    Backend.MessageBox("createwindow failed", "error", MessageBoxOk);
+    Backend.MessageBox("createwindow failed", "error", MessageKind::Error);
     return false;
   }
 
@@ -99,77 +70,58 @@ bool GLWindow::Create(const char* title, int x, int y, int width, int height, in
   if (before == 0) {
     std::string message;
     if (!LoadExtensions(Backend, message)) {
-      Backend.MessageBox(message.c_str(), "error", MessageBoxOk);
+      Backend.MessageBox(message.c_str(), "error", MessageKind::Error);
       Close();
       return false;
     }
   }
 
-  int multisampleFormat = 0;
-  if (ext::MultisampleFormats && SampleCount > 0 && ChooseMultisampleFormat(multisampleFormat)) {
-    // Re-open with the multisampled format; this window stays counted.
+  // The samples of a window are fixed when it is made, and whether they are
+  // offered is only known with a context: re-open with them. This window stays counted.
+  if (ext::MultisampleFormats && SampleCount > 0) {
     Release();
-    if (!OpenWindow(parent, descriptor, multisampleFormat, style, rect, left, top)) {
+    request.Samples = SampleCount;
+    if (!OpenWindow(request)) {
       char text[512];
       std::snprintf(text, sizeof text, "%d", Backend.LastError());
-      Backend.MessageBox(text, "error", MessageBoxOk);
+      Backend.MessageBox(text, "error", MessageKind::Error);
       Close();
       return false;
     }
   }
 
   if (!ReleaseCurrent()) {
-    Backend.MessageBox("deactivate failed", "error", MessageBoxOk);
+    Backend.MessageBox("deactivate failed", "error", MessageKind::Error);
     return false;
   }
 
-  Rect client;
-  if (Backend.ClientRect(Window, client)) {
-    ClientWidth = client.Right - client.Left;
-    ClientHeight = client.Bottom - client.Top;
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  if (Backend.DrawableSize(Window, drawableWidth, drawableHeight)) {
+    ClientWidth = drawableWidth;
+    ClientHeight = drawableHeight;
   }
 
   if (Fullscreen) {
     DisplayMode mode;
-    if (FindDisplayMode(ClientWidth, ClientHeight, ModeSearchBitsPerPixel, ModeSearchFrequency, mode)) {
-      if (Backend.ChangeDisplayMode(Window, mode) != 0) {
-        Backend.MessageBox("No Fullscreen support", "Warning", MessageBoxIconWarning);
-        Fullscreen = false;
-      }
+    if (FindDisplayMode(ClientWidth, ModeSearchBitsPerPixel, mode) && !Backend.SwitchDisplayMode(Window, mode)) {
+      Backend.MessageBox("No Fullscreen support", "Warning", MessageKind::Warning);
+      Fullscreen = false;
     }
   }
   return true;
 }
 
-// Creates window, device context, pixel format and context, and makes the
-// context current. Each failing step shows its own text with the error
-// number, closes what exists and stops.
-bool GLWindow::OpenWindow(void* parent, const PixelFormatDescriptor& descriptor, int format, uint32_t style,
-                          const Rect& rect, int x, int y) {
-  Window = Backend.CreateWindow(ClassName, Title.c_str(), style, x, y, rect.Right - rect.Left,
-                                rect.Bottom - rect.Top, parent, Instance);
+// Creates the window and its context and makes the context current. Each
+// failing step shows its own text with the error number, closes what exists
+// and stops.
+bool GLWindow::OpenWindow(const WindowRequest& request) {
+  Window = Backend.CreateWindow(request);
   if (!Window) {
     FailStep("CreateWindow failed with %d");
     return false;
   }
-  Dc = Backend.GetDC(Window);
-  if (!Dc) {
-    FailStep("GetDC failed with %d");
-    return false;
-  }
-  if (format == 0) {
-    format = Backend.ChoosePixelFormat(Dc, descriptor);
-    if (format == 0) {
-      FailStep("ChoosePixelFormat failed with %d");
-      return false;
-    }
-  }
-  FormatIndex = format;
-  if (!Backend.SetPixelFormat(Dc, format, descriptor)) {
-    FailStep("SetPixelFormat failed with %d");
-    return false;
-  }
-  Context = Backend.CreateContext(Dc);
+  Context = Backend.CreateContext(Window);
   if (!Context) {
     FailStep("wglCreateContext failed with %d");
     return false;
@@ -184,26 +136,15 @@ bool GLWindow::OpenWindow(void* parent, const PixelFormatDescriptor& descriptor,
 void GLWindow::FailStep(const char* format) {
   char text[512];
   std::snprintf(text, sizeof text, format, Backend.LastError());
-  Backend.MessageBox(text, "error", MessageBoxOk);
+  Backend.MessageBox(text, "error", MessageKind::Error);
   Close();
 }
 
-bool GLWindow::ChooseMultisampleFormat(int& format) {
-  MultisampleRequest request;
-  request.ColorBits = ColorBits;
-  request.AlphaBits = AlphaBits;
-  request.DepthBits = DepthBits;
-  request.StencilBits = StencilBits;
-  request.Samples = SampleCount;
-  request.DoubleBuffer = true;
-  return Backend.ChooseMultisampleFormat(Dc, request, format);
-}
-
 // The first mode with the given width and bits per pixel, in the platform's
-// order; height and frequency take no part in the search.
-bool GLWindow::FindDisplayMode(int width, int /*height*/, int bitsPerPixel, int /*frequency*/, DisplayMode& mode) {
+// order; height and refresh rate take no part in the search.
+bool GLWindow::FindDisplayMode(int width, int bitsPerPixel, DisplayMode& mode) {
   DisplayMode candidate;
-  for (int i = 0; Backend.EnumDisplayMode(i, candidate); ++i) {
+  for (int i = 0; Backend.DisplayModeAt(i, candidate); ++i) {
     if (candidate.Width == width && candidate.BitsPerPixel == bitsPerPixel) {
       mode = candidate;
       return true;
@@ -212,7 +153,7 @@ bool GLWindow::FindDisplayMode(int width, int /*height*/, int bitsPerPixel, int 
   return false;
 }
 
-bool GLWindow::MakeCurrent() { return Backend.MakeCurrent(Dc, Context); }
+bool GLWindow::MakeCurrent() { return Backend.MakeCurrent(Window, Context); }
 
 bool GLWindow::ReleaseCurrent() { return Backend.MakeCurrent(nullptr, nullptr); }
 
@@ -226,37 +167,36 @@ void GLWindow::ClearToBlank() {
   glClear(GL_COLOR_BUFFER_BIT);
 }
 
-bool GLWindow::PumpMessages(KeyListener* /*keys*/) {
-  Message message;
-  if (!Backend.PeekMessage(message)) return true;
-  for (;;) {
-    if (message.Type == Message::Kind::Quit) return false;
-    if (!Backend.GetMessage(message)) return true;
-    WindowProc(message);
-    if (!Backend.PeekMessage(message)) return true;
-  }
+// Events after a quit request stay queued: nothing more is acted on.
+bool GLWindow::PumpMessages(KeyListener* keys) {
+  Event event;
+  while (!QuitPending && Backend.PollEvent(event)) Handle(event, keys);
+  return !QuitPending;
 }
 
 // A close request or Escape (auto-repeat included) asks to quit; the cursor is
-// hidden whenever it is over the window.
-void GLWindow::WindowProc(const Message& message) {
-  switch (message.Type) {
-    case Message::Kind::Close:
-      Backend.PostQuitMessage(0);
+// hidden whenever it is over the window; other named keys, repeats included
+// (the player seeks by holding an arrow), go to the listener.
+void GLWindow::Handle(const Event& event, KeyListener* keys) {
+  switch (event.Type) {
+    case Event::Kind::CloseRequest:
+      QuitPending = true;
       break;
-    case Message::Kind::SetCursor:
+    case Event::Kind::PointerOver:
       Backend.ShowCursor(false);
       break;
-    case Message::Kind::KeyDown:
-      if (message.Key == KeyEscape) Backend.PostQuitMessage(0);
-      break;
-    default:
+    case Event::Kind::KeyDown:
+      if (event.Key == KeyEscape) {
+        QuitPending = true;
+      } else if (keys && event.Key != KeyNone) {
+        keys->KeyPressed(event.Key);
+      }
       break;
   }
 }
 
 bool GLWindow::Swap() {
-  Backend.SwapBuffers(Dc);
+  Backend.Swap(Window);
   return true;
 }
 
@@ -265,10 +205,6 @@ bool GLWindow::Release() {
     ReleaseCurrent();
     Backend.DeleteContext(Context);
     Context = nullptr;
-  }
-  if (Dc) {
-    Backend.ReleaseDC(Window, Dc);
-    Dc = nullptr;
   }
   if (Window) {
     Backend.DestroyWindow(Window);
@@ -287,13 +223,13 @@ bool GLWindow::Close() {
     --LiveWindows;
     Counted = false;
   }
-  if (LiveWindows == 0 && ClassRegistered) {
-    Backend.UnregisterWindowClass(ClassName, Instance);
-    ClassRegistered = false;
+  if (LiveWindows == 0 && VideoStarted) {
+    Backend.StopVideo();
+    VideoStarted = false;
   }
   return true;
 }
 
 void GLWindow::SetTitle(const char* text) {
-  if (Window) Backend.SetWindowText(Window, text ? text : "");
+  if (Window) Backend.SetTitle(Window, text ? text : "");
 }

@@ -1,59 +1,56 @@
-// Platform: the narrow set of window-system operations that GLWindow, the
-// extension loader and RenderTarget need. The portable logic calls only this;
-// SdlPlatform performs it with SDL2, FakePlatform scripts it for tests.
+// Platform: what the engine asks of the machine, and nothing more: the video
+// system, a GL window with its contexts, display modes, input events, message
+// boxes, GL entry points and a millisecond clock. GLWindow, the extension
+// loader and RenderTarget call only this; SdlPlatform performs it with SDL2,
+// and the tests drive the same logic with a scripted fake (tests/support).
 #pragma once
 
 #include <cstdint>
 
 // Opaque handles of the platform. Null means "not held".
 using WindowHandle = void*;
-using DeviceContext = void*;
 using GLContextHandle = void*;
 
-// A window-style bit set with the values the window logic uses.
-constexpr uint32_t StylePopup = 0x80000000u;
-constexpr uint32_t StyleChild = 0x40000000u;
-constexpr uint32_t StyleCaption = 0x00C00000u;  // title bar and border
-constexpr uint32_t StyleBorder = 0x00800000u;
-constexpr uint32_t StyleSysMenu = 0x00080000u;
-
-// Message-box styles.
-constexpr uint32_t MessageBoxOk = 0x0u;
-constexpr uint32_t MessageBoxIconWarning = 0x30u;
-
-// Key codes (interim, until the seam's key list).
-constexpr int KeyEscape = 0x1B;
-constexpr int KeyBackspace = 0x08, KeyTab = 0x09, KeySpace = ' ', KeyBracketLeft = '[', KeyBracketRight = ']';
-constexpr int KeyLeft = 0x100, KeyRight = 0x101, KeyPageUp = 0x104, KeyPageDown = 0x105, KeyHome = 0x106;
-
-struct Rect {
-  int Left = 0;
-  int Top = 0;
-  int Right = 0;
-  int Bottom = 0;
+// Keys the engine names. A key that prints is its ASCII character (letters in
+// lower case, digits, ' ', '[', ']' ...); keys that print nothing lie above
+// the character range. KeyNone is a key the engine has no name for.
+enum InputKey : int {
+  KeyNone = 0,
+  KeyBackspace = 0x08,
+  KeyTab = 0x09,
+  KeyReturn = 0x0D,
+  KeyEscape = 0x1B,
+  KeySpace = ' ',
+  KeyBracketLeft = '[',
+  KeyBracketRight = ']',
+  KeyLeft = 0x100,
+  KeyRight,
+  KeyUp,
+  KeyDown,
+  KeyPageUp,
+  KeyPageDown,
+  KeyHome,
+  KeyEnd,
 };
 
-// What the window asks of its pixel format.
-struct PixelFormatDescriptor {
-  int Size = 40;
-  int Version = 1;
-  uint32_t Flags = 0;  // 0x202D: double-buffered, draw to window and bitmap, OpenGL, DirectDraw
-  int PixelType = 0;   // RGBA
-  int ColorBits = 0;
-  int AlphaBits = 0;
-  int DepthBits = 0;
-  int StencilBits = 0;
-  int LayerType = 0;   // main plane
+// One input event, reduced to what the window acts on.
+struct Event {
+  enum class Kind { KeyDown, PointerOver, CloseRequest };
+  Kind Type = Kind::KeyDown;  // with KeyNone: nothing to act on
+  int Key = KeyNone;    // KeyDown: an InputKey
+  bool Repeat = false;  // KeyDown: auto-repeat of a held key
 };
 
-// What the window asks of a multisampled pixel format.
-struct MultisampleRequest {
-  int ColorBits = 0;
-  int AlphaBits = 0;
-  int DepthBits = 0;
-  int StencilBits = 0;
+// A hidden window with a GL drawable of Width x Height pixels: RGBA8 colour,
+// 24-bit depth, no stencil, double-buffered, `Samples` samples a pixel (0: none).
+struct WindowRequest {
+  const char* Title = "";
+  int X = 0;  // top-left corner on the desktop
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  bool Decorated = true;  // title bar and frame; false: borderless (for a display-mode switch)
   int Samples = 0;
-  bool DoubleBuffer = true;
 };
 
 struct DisplayMode {
@@ -63,79 +60,57 @@ struct DisplayMode {
   int RefreshRate = 0;
 };
 
-// One message of the window's queue, reduced to what the window logic acts on.
-struct Message {
-  enum class Kind { Quit, Close, KeyDown, SetCursor, Other };
-  Kind Type = Kind::Other;
-  int Key = 0;          // KeyDown: key code (KeyEscape for Escape)
-  bool Repeat = false;  // KeyDown: auto-repeat
-};
+enum class MessageKind { Error, Warning };
 
 class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Window class: registered while at least one window lives. False on failure.
-  virtual bool RegisterWindowClass(const char* className, void* instance) = 0;
-  virtual void UnregisterWindowClass(const char* className, void* instance) = 0;
-
-  // Outer rectangle of a window of `style` whose client area is `client`.
-  virtual Rect AdjustWindowRect(const Rect& client, uint32_t style) = 0;
+  // Video system: started while at least one window lives. False when it
+  // cannot start, which on Linux means there is no display.
+  virtual bool StartVideo() = 0;
+  virtual void StopVideo() = 0;
   // Desktop size in pixels (0 x 0 when unknown).
   virtual void DesktopSize(int& width, int& height) = 0;
 
   // Window, hidden until ShowWindow. Null on failure (LastError tells why).
-  virtual WindowHandle CreateWindow(const char* className, const char* title, uint32_t style, int x, int y,
-                                    int width, int height, WindowHandle parent, void* instance) = 0;
+  virtual WindowHandle CreateWindow(const WindowRequest& request) = 0;
   virtual void DestroyWindow(WindowHandle window) = 0;
-  virtual void ShowWindow(WindowHandle window) = 0;  // show, raise and focus
-  virtual bool ClientRect(WindowHandle window, Rect& rect) = 0;
-  virtual void SetWindowText(WindowHandle window, const char* text) = 0;
+  virtual void ShowWindow(WindowHandle window) = 0;  // show and raise
+  // Size of the window's drawable in pixels; false when it has none.
+  virtual bool DrawableSize(WindowHandle window, int& width, int& height) = 0;
+  virtual void SetTitle(WindowHandle window, const char* title) = 0;
 
-  virtual DeviceContext GetDC(WindowHandle window) = 0;
-  virtual void ReleaseDC(WindowHandle window, DeviceContext dc) = 0;
-
-  // Pixel format: index > 0 on success, 0 on failure.
-  virtual int ChoosePixelFormat(DeviceContext dc, const PixelFormatDescriptor& descriptor) = 0;
-  virtual bool SetPixelFormat(DeviceContext dc, int format, const PixelFormatDescriptor& descriptor) = 0;
-  // True and `format` set when a multisampled format was found.
-  virtual bool ChooseMultisampleFormat(DeviceContext dc, const MultisampleRequest& request, int& format) = 0;
-
-  // GL contexts. CreateSharedContext shares textures and display lists with
-  // the context current at the call. MakeCurrent(nullptr, nullptr) releases.
-  virtual GLContextHandle CreateContext(DeviceContext dc) = 0;
-  virtual GLContextHandle CreateSharedContext(DeviceContext dc) = 0;
+  // GL contexts on a window's drawable. CreateSharedContext shares textures
+  // and display lists with the context current at the call, and leaves the new
+  // one current. MakeCurrent with a null context releases the current one.
+  virtual GLContextHandle CreateContext(WindowHandle window) = 0;
+  virtual GLContextHandle CreateSharedContext(WindowHandle window) = 0;
   virtual void DeleteContext(GLContextHandle context) = 0;
-  virtual bool MakeCurrent(DeviceContext dc, GLContextHandle context) = 0;
-  virtual void SwapBuffers(DeviceContext dc) = 0;  // flushes GL first
+  virtual bool MakeCurrent(WindowHandle window, GLContextHandle context) = 0;
+  virtual void Swap(WindowHandle window) = 0;  // flushes GL first
 
-  // Display modes: false past the last index.
-  virtual bool EnumDisplayMode(int index, DisplayMode& mode) = 0;
-  // 0 on success, else a failure code.
-  virtual int ChangeDisplayMode(WindowHandle window, const DisplayMode& mode) = 0;
+  // Display modes, in the platform's order: false past the last index.
+  virtual bool DisplayModeAt(int index, DisplayMode& mode) = 0;
+  // Gives `window` the whole display in `mode`; false when refused.
+  virtual bool SwitchDisplayMode(WindowHandle window, const DisplayMode& mode) = 0;
   virtual void RestoreDisplayMode() = 0;
   virtual void ShowCursor(bool show) = 0;
 
-  // Message queue. PeekMessage leaves the message queued; false when empty.
-  // GetMessage removes it; false for the quit message. A posted quit stays
-  // pending: every later peek sees it.
-  virtual bool PeekMessage(Message& message) = 0;
-  virtual bool GetMessage(Message& message) = 0;
-  virtual void PostQuitMessage(int exitCode) = 0;
+  // Takes the next input event; false when none is queued.
+  virtual bool PollEvent(Event& event) = 0;
 
   // Modal message box (or its text on standard error where none can be shown).
-  virtual void MessageBox(const char* text, const char* caption, uint32_t style) = 0;
+  virtual void MessageBox(const char* text, const char* caption, MessageKind kind) = 0;
   // Error number of the last failed operation.
   virtual int LastError() = 0;
 
-  // Extensions: entry point by name (null when not offered); the window
-  // system's extension string (null when it has none); the GL extension
-  // string (null without a current context); the window system's name of the
-  // multisample extension (null when it has none).
+  // GL entry point by name (null when not offered); the GL extension string
+  // (null without a current context); whether windows can be made with
+  // multisampled formats (asked with a current context).
   virtual void* GetProcAddress(const char* name) = 0;
-  virtual const char* WindowSystemExtensions() = 0;
   virtual const char* GlExtensions() = 0;
-  virtual const char* MultisampleExtensionName() = 0;
+  virtual bool MultisampleFormatsOffered() = 0;
 
   // Wall clock in milliseconds and a pause; for statistics only.
   virtual uint32_t Ticks() = 0;

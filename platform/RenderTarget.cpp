@@ -30,15 +30,15 @@ bool FramebufferEntryPointsLoaded() {
 RenderTarget::~RenderTarget() {
   if (!Window) return;
   Platform& platform = Window->GetPlatform();
-  DeviceContext dc = Window->GetDeviceContext();
-  if (Context && dc) {
+  WindowHandle drawable = Window->GetWindowHandle();
+  if (Context && drawable) {
     // Framebuffers and renderbuffers are not shared: free them in their own context.
-    platform.MakeCurrent(dc, Context);
+    platform.MakeCurrent(drawable, Context);
     if (Framebuffer) ext::glDeleteFramebuffers(1, &Framebuffer);
     if (ColorBuffer) ext::glDeleteRenderbuffers(1, &ColorBuffer);
     if (DepthBuffer) ext::glDeleteRenderbuffers(1, &DepthBuffer);
   }
-  if (dc) {
+  if (drawable) {
     Window->MakeCurrent();
     if (TextureName) glDeleteTextures(1, &TextureName);
   }
@@ -47,13 +47,13 @@ RenderTarget::~RenderTarget() {
 
 bool RenderTarget::Create(GLWindow& window, float filter) {
   Multisample = window.Samples() > 0;
-  DeviceContext dc = window.GetDeviceContext();
-  if (!dc) return false;
+  WindowHandle drawable = window.GetWindowHandle();
+  if (!drawable) return false;
   Window = &window;
   Platform& platform = window.GetPlatform();
 
   // The new context shares with the window's, which the caller made current.
-  Context = platform.CreateSharedContext(dc);
+  Context = platform.CreateSharedContext(drawable);
   if (!Context) {
     PrintLine("createcontext failed");
     window.MakeCurrent();
@@ -75,7 +75,7 @@ bool RenderTarget::Create(GLWindow& window, float filter) {
   // are not shared between contexts.
   GLenum status = 0;
   if (FramebufferEntryPointsLoaded()) {
-    platform.MakeCurrent(dc, Context);
+    platform.MakeCurrent(drawable, Context);
     ext::glGenFramebuffers(1, &Framebuffer);
     ext::glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
     ext::glGenRenderbuffers(1, &ColorBuffer);
@@ -101,7 +101,7 @@ bool RenderTarget::Create(GLWindow& window, float filter) {
 
 void RenderTarget::Activate() {
   if (!Context || !Window) return;
-  Window->GetPlatform().MakeCurrent(Window->GetDeviceContext(), Context);
+  Window->GetPlatform().MakeCurrent(Window->GetWindowHandle(), Context);
   ext::glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
   if (Multisample) {
     glEnable(MultisampleCapability);

@@ -1,6 +1,6 @@
-// SdlPlatform: SDL2 performs the window, context, display-mode, event and
-// message-box operations; GLX or EGL (whichever SDL's video driver uses)
-// answers the window system's extension string.
+// SdlPlatform: SDL2 performs the video system, windows, contexts, display
+// modes, events and message boxes; GLX, where SDL's video driver uses it,
+// answers whether multisampled formats are offered.
 #include "platform/SdlPlatform.h"
 
 #include <SDL.h>
@@ -12,8 +12,9 @@
 
 #include <sys/stat.h>
 
+#include "platform/Extensions.h"
+
 // Xlib last: it defines short macros (None, Status, Bool) nothing above expects.
-#include <EGL/egl.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -30,31 +31,73 @@ bool HeadlessDriver(const char* driver) {
   return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-Message Translate(const SDL_Event& event) {
-  Message message;
-  switch (event.type) {
-    case SDL_QUIT:
-      message.Type = Message::Kind::Close;
-      break;
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        message.Type = Message::Kind::Close;
-      } else if (event.window.event == SDL_WINDOWEVENT_ENTER) {
-        message.Type = Message::Kind::SetCursor;
-      }
-      break;
-    case SDL_MOUSEMOTION:
-      message.Type = Message::Kind::SetCursor;
-      break;
-    case SDL_KEYDOWN:
-      message.Type = Message::Kind::KeyDown;
-      message.Key = static_cast<int>(event.key.keysym.sym);  // SDLK_ESCAPE is KeyEscape
-      message.Repeat = event.key.repeat != 0;
-      break;
+// The GL attributes of every window: RGBA8, 24-bit depth, no stencil, double-buffered.
+void ApplyAttributes(int samples) {
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+}
+
+SDL_Window* ToSdl(WindowHandle window) { return static_cast<SDL_Window*>(window); }
+
+// The engine's name for an SDL key. SDL names the keys that print, and
+// Backspace, Tab, Return and Escape, by their ASCII code, as the engine does.
+int ToInputKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LEFT: return KeyLeft;
+    case SDLK_RIGHT: return KeyRight;
+    case SDLK_UP: return KeyUp;
+    case SDLK_DOWN: return KeyDown;
+    case SDLK_PAGEUP: return KeyPageUp;
+    case SDLK_PAGEDOWN: return KeyPageDown;
+    case SDLK_HOME: return KeyHome;
+    case SDLK_END: return KeyEnd;
+    case SDLK_BACKSPACE:
+    case SDLK_TAB:
+    case SDLK_RETURN:
+    case SDLK_ESCAPE:
+      return static_cast<int>(key);
     default:
       break;
   }
-  return message;
+  if (key >= ' ' && key < 0x7F) return static_cast<int>(key);
+  return KeyNone;
+}
+
+// The engine's event for an SDL event; false for events the engine does not act on.
+bool Translate(const SDL_Event& sdlEvent, Event& event) {
+  event = Event{};
+  switch (sdlEvent.type) {
+    case SDL_QUIT:
+      event.Type = Event::Kind::CloseRequest;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (sdlEvent.window.event == SDL_WINDOWEVENT_CLOSE) {
+        event.Type = Event::Kind::CloseRequest;
+        return true;
+      }
+      if (sdlEvent.window.event == SDL_WINDOWEVENT_ENTER) {
+        event.Type = Event::Kind::PointerOver;
+        return true;
+      }
+      return false;
+    case SDL_MOUSEMOTION:
+      event.Type = Event::Kind::PointerOver;
+      return true;
+    case SDL_KEYDOWN:
+      event.Type = Event::Kind::KeyDown;
+      event.Key = ToInputKey(sdlEvent.key.keysym.sym);
+      event.Repeat = sdlEvent.key.repeat != 0;
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -91,7 +134,7 @@ void SdlPlatform::Fail(SdlError code, const char* operation) {
   std::fflush(stderr);
 }
 
-bool SdlPlatform::RegisterWindowClass(const char*, void*) {
+bool SdlPlatform::StartVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Fail(SdlError::InitVideo, "SDL_InitSubSystem(SDL_INIT_VIDEO)");
     return false;
@@ -109,10 +152,7 @@ bool SdlPlatform::RegisterWindowClass(const char*, void*) {
   return true;
 }
 
-void SdlPlatform::UnregisterWindowClass(const char*, void*) { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
-
-// The window manager draws the frame outside the client area.
-Rect SdlPlatform::AdjustWindowRect(const Rect& client, uint32_t) { return client; }
+void SdlPlatform::StopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 void SdlPlatform::DesktopSize(int& width, int& height) {
   SDL_DisplayMode mode;
@@ -126,155 +166,81 @@ void SdlPlatform::DesktopSize(int& width, int& height) {
   height = mode.h;
 }
 
-void SdlPlatform::ApplyAttributes(const FormatAttributes& attributes) {
-  int channelBits = attributes.ColorBits / 3 < 8 ? attributes.ColorBits / 3 : 8;
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channelBits);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channelBits);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attributes.AlphaBits);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attributes.DepthBits);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attributes.StencilBits);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, attributes.DoubleBuffer ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, attributes.Samples > 0 ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, attributes.Samples);
-}
-
-WindowHandle SdlPlatform::CreateWindow(const char*, const char* title, uint32_t style, int x, int y, int width,
-                                       int height, WindowHandle parent, void*) {
-  if (parent) {
-    SDL_SetError("SDL has no child windows");
-    Fail(SdlError::ChildWindow, "CreateWindow");
-    return nullptr;
-  }
+WindowHandle SdlPlatform::CreateWindow(const WindowRequest& request) {
   // SDL_CreateWindow would bring video up by itself, unbalanced and on
-  // whatever driver it finds; without a registered class there is no window.
+  // whatever driver it finds; without a started video system there is no window.
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     SDL_SetError("the video subsystem is not initialised");
     Fail(SdlError::CreateWindow, "SDL_CreateWindow");
     return nullptr;
   }
-  ApplyAttributes(NextWindowFormat);
+  ApplyAttributes(request.Samples);
   uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-  if ((style & StylePopup) && !(style & StyleCaption)) flags |= SDL_WINDOW_BORDERLESS;
-  SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, flags);
+  if (!request.Decorated) flags |= SDL_WINDOW_BORDERLESS;
+  SDL_Window* window = SDL_CreateWindow(request.Title, request.X, request.Y, request.Width, request.Height, flags);
   if (!window) {
     Fail(SdlError::CreateWindow, "SDL_CreateWindow");
     return nullptr;
   }
+  WindowSamples[window] = request.Samples;
   return window;
 }
 
 void SdlPlatform::DestroyWindow(WindowHandle window) {
-  SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
   // Destroying a fullscreen window gives the desktop its mode back.
-  if (sdlWindow == FullscreenWindow) FullscreenWindow = nullptr;
-  SDL_DestroyWindow(sdlWindow);
+  if (ToSdl(window) == FullscreenWindow) FullscreenWindow = nullptr;
+  WindowSamples.erase(ToSdl(window));
+  SDL_DestroyWindow(ToSdl(window));
 }
 
 void SdlPlatform::ShowWindow(WindowHandle window) {
-  SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
-  SDL_ShowWindow(sdlWindow);
-  SDL_RaiseWindow(sdlWindow);
+  SDL_ShowWindow(ToSdl(window));
+  SDL_RaiseWindow(ToSdl(window));
 }
 
-bool SdlPlatform::ClientRect(WindowHandle window, Rect& rect) {
-  int width = 0;
-  int height = 0;
-  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &width, &height);
+bool SdlPlatform::DrawableSize(WindowHandle window, int& width, int& height) {
+  width = 0;
+  height = 0;
+  SDL_GL_GetDrawableSize(ToSdl(window), &width, &height);
   if (width <= 0 || height <= 0) {
-    Fail(SdlError::ClientRect, "SDL_GL_GetDrawableSize");
-    return false;
-  }
-  rect = Rect{0, 0, width, height};
-  return true;
-}
-
-void SdlPlatform::SetWindowText(WindowHandle window, const char* text) {
-  SDL_SetWindowTitle(static_cast<SDL_Window*>(window), text);
-}
-
-// The window itself serves as device context.
-DeviceContext SdlPlatform::GetDC(WindowHandle window) {
-  if (!window) {
-    SDL_SetError("no window");
-    Fail(SdlError::GetDC, "GetDC");
-  }
-  return window;
-}
-
-void SdlPlatform::ReleaseDC(WindowHandle, DeviceContext) {}
-
-int SdlPlatform::ChoosePixelFormat(DeviceContext, const PixelFormatDescriptor& descriptor) {
-  Standard.ColorBits = descriptor.ColorBits;
-  Standard.AlphaBits = descriptor.AlphaBits;
-  Standard.DepthBits = descriptor.DepthBits;
-  Standard.StencilBits = descriptor.StencilBits;
-  Standard.DoubleBuffer = (descriptor.Flags & 0x1) != 0;  // PFD_DOUBLEBUFFER
-  Standard.Samples = 0;
-  return StandardFormat;
-}
-
-bool SdlPlatform::SetPixelFormat(DeviceContext, int format, const PixelFormatDescriptor&) {
-  if (format == StandardFormat) {
-    CurrentFormat = Standard;
-  } else if (format == MultisampleFormat) {
-    CurrentFormat = Multisampled;
-  } else {
-    SDL_SetError("unknown pixel format %d", format);
-    Fail(SdlError::PixelFormat, "SetPixelFormat");
+    Fail(SdlError::DrawableSize, "SDL_GL_GetDrawableSize");
     return false;
   }
   return true;
 }
 
-// Multisampled formats are only known to SDL when a window is made with them;
-// the window logic re-creates its window with the index returned here.
-bool SdlPlatform::ChooseMultisampleFormat(DeviceContext, const MultisampleRequest& request, int& format) {
-  Multisampled.ColorBits = request.ColorBits;
-  Multisampled.AlphaBits = request.AlphaBits;
-  Multisampled.DepthBits = request.DepthBits;
-  Multisampled.StencilBits = request.StencilBits;
-  Multisampled.DoubleBuffer = request.DoubleBuffer;
-  Multisampled.Samples = request.Samples;
-  NextWindowFormat = Multisampled;
-  format = MultisampleFormat;
-  return true;
-}
+void SdlPlatform::SetTitle(WindowHandle window, const char* title) { SDL_SetWindowTitle(ToSdl(window), title); }
 
-GLContextHandle SdlPlatform::CreateContext(DeviceContext dc) {
-  ApplyAttributes(CurrentFormat);
+GLContextHandle SdlPlatform::MakeContext(WindowHandle window, bool shared) {
+  auto samples = WindowSamples.find(ToSdl(window));
+  ApplyAttributes(samples != WindowSamples.end() ? samples->second : 0);
+  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, shared ? 1 : 0);
+  SDL_GLContext context = SDL_GL_CreateContext(ToSdl(window));
   SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(dc));
-  if (!context) Fail(SdlError::CreateContext, "SDL_GL_CreateContext");
+  if (!context) Fail(SdlError::CreateContext, shared ? "SDL_GL_CreateContext (shared)" : "SDL_GL_CreateContext");
   return context;
 }
 
-GLContextHandle SdlPlatform::CreateSharedContext(DeviceContext dc) {
-  ApplyAttributes(CurrentFormat);
-  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-  SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(dc));
-  SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  if (!context) Fail(SdlError::CreateContext, "SDL_GL_CreateContext (shared)");
-  return context;
-}
+GLContextHandle SdlPlatform::CreateContext(WindowHandle window) { return MakeContext(window, false); }
+
+GLContextHandle SdlPlatform::CreateSharedContext(WindowHandle window) { return MakeContext(window, true); }
 
 void SdlPlatform::DeleteContext(GLContextHandle context) { SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context)); }
 
-bool SdlPlatform::MakeCurrent(DeviceContext dc, GLContextHandle context) {
-  SDL_Window* window = context ? static_cast<SDL_Window*>(dc) : nullptr;
-  if (SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)) != 0) {
+bool SdlPlatform::MakeCurrent(WindowHandle window, GLContextHandle context) {
+  if (SDL_GL_MakeCurrent(context ? ToSdl(window) : nullptr, static_cast<SDL_GLContext>(context)) != 0) {
     Fail(SdlError::MakeCurrent, "SDL_GL_MakeCurrent");
     return false;
   }
   return true;
 }
 
-void SdlPlatform::SwapBuffers(DeviceContext dc) {
+void SdlPlatform::Swap(WindowHandle window) {
   glFlush();
-  SDL_GL_SwapWindow(static_cast<SDL_Window*>(dc));
+  SDL_GL_SwapWindow(ToSdl(window));
 }
 
-bool SdlPlatform::EnumDisplayMode(int index, DisplayMode& mode) {
+bool SdlPlatform::DisplayModeAt(int index, DisplayMode& mode) {
   SDL_DisplayMode sdlMode;
   if (index < 0 || index >= SDL_GetNumDisplayModes(0) || SDL_GetDisplayMode(0, index, &sdlMode) != 0) return false;
   mode.Width = sdlMode.w;
@@ -284,8 +250,7 @@ bool SdlPlatform::EnumDisplayMode(int index, DisplayMode& mode) {
   return true;
 }
 
-int SdlPlatform::ChangeDisplayMode(WindowHandle window, const DisplayMode& mode) {
-  SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
+bool SdlPlatform::SwitchDisplayMode(WindowHandle window, const DisplayMode& mode) {
   int count = SDL_GetNumDisplayModes(0);
   for (int i = 0; i < count; ++i) {
     SDL_DisplayMode sdlMode;
@@ -294,17 +259,17 @@ int SdlPlatform::ChangeDisplayMode(WindowHandle window, const DisplayMode& mode)
         sdlMode.refresh_rate != mode.RefreshRate) {
       continue;
     }
-    if (SDL_SetWindowDisplayMode(sdlWindow, &sdlMode) != 0 ||
-        SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN) != 0) {
+    if (SDL_SetWindowDisplayMode(ToSdl(window), &sdlMode) != 0 ||
+        SDL_SetWindowFullscreen(ToSdl(window), SDL_WINDOW_FULLSCREEN) != 0) {
       Fail(SdlError::DisplayMode, "SDL_SetWindowFullscreen");
-      return static_cast<int>(SdlError::DisplayMode);
+      return false;
     }
-    FullscreenWindow = sdlWindow;
-    return 0;
+    FullscreenWindow = ToSdl(window);
+    return true;
   }
   SDL_SetError("display mode %dx%d is not offered", mode.Width, mode.Height);
   Fail(SdlError::DisplayMode, "ChangeDisplayMode");
-  return static_cast<int>(SdlError::DisplayMode);
+  return false;
 }
 
 void SdlPlatform::RestoreDisplayMode() {
@@ -316,40 +281,19 @@ void SdlPlatform::RestoreDisplayMode() {
 
 void SdlPlatform::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
-bool SdlPlatform::PeekMessage(Message& message) {
-  if (QuitPending) {
-    message = Message{};
-    message.Type = Message::Kind::Quit;
-    return true;
+// Events the engine does not act on are taken and dropped on the way.
+bool SdlPlatform::PollEvent(Event& event) {
+  SDL_Event sdlEvent;
+  while (SDL_PollEvent(&sdlEvent) != 0) {
+    if (Translate(sdlEvent, event)) return true;
   }
-  SDL_PumpEvents();
-  SDL_Event event;
-  if (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
-  message = Translate(event);
-  return true;
+  return false;
 }
 
-bool SdlPlatform::GetMessage(Message& message) {
-  if (QuitPending) {
-    message = Message{};
-    message.Type = Message::Kind::Quit;
-    return false;
-  }
-  SDL_Event event;
-  if (SDL_PollEvent(&event) == 0) {
-    message = Message{};
-    return true;
-  }
-  message = Translate(event);
-  return true;
-}
-
-void SdlPlatform::PostQuitMessage(int) { QuitPending = true; }
-
-void SdlPlatform::MessageBox(const char* text, const char* caption, uint32_t style) {
+void SdlPlatform::MessageBox(const char* text, const char* caption, MessageKind kind) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver) driver = SDL_getenv("SDL_VIDEODRIVER");
-  uint32_t flags = (style & MessageBoxIconWarning) ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
+  uint32_t flags = kind == MessageKind::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_ERROR;
   if (BoxTarget == MessageBoxes::Dialog && !HeadlessDriver(driver) &&
       SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0) {
     return;
@@ -362,6 +306,8 @@ int SdlPlatform::LastError() { return static_cast<int>(LastFailure); }
 
 void* SdlPlatform::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+const char* SdlPlatform::GlExtensions() { return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)); }
+
 // SDL's x11 driver uses GLX unless told to use EGL; its other drivers
 // (offscreen, wayland, kmsdrm) use EGL.
 bool SdlPlatform::UsesGlx() {
@@ -369,34 +315,26 @@ bool SdlPlatform::UsesGlx() {
   return driver && std::strcmp(driver, "x11") == 0 && !SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);
 }
 
-// The window system's entry points are fetched by name so that GLX and EGL
-// need not both be linked; each is called only under its own driver (a GL
-// lookup hands out stubs for any name it does not know).
-const char* SdlPlatform::WindowSystemExtensions() {
-  if (UsesGlx()) {
-    using GetDisplayProc = Display* (*)();
-    using QueryProc = const char* (*)(Display*, int);
-    auto getDisplay = reinterpret_cast<GetDisplayProc>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
-    auto query = reinterpret_cast<QueryProc>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
-    if (!getDisplay || !query) return nullptr;
-    Display* display = getDisplay();
-    if (!display) return nullptr;
-    return query(display, DefaultScreen(display));
-  }
-  using GetDisplayProc = EGLDisplay (*)();
-  using QueryProc = const char* (*)(EGLDisplay, EGLint);
-  auto getDisplay = reinterpret_cast<GetDisplayProc>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
-  auto query = reinterpret_cast<QueryProc>(SDL_GL_GetProcAddress("eglQueryString"));
+// GLX's entry points are fetched by name so that it need not be linked, and
+// only under its own driver (a GL lookup hands out stubs for any name it does
+// not know). Null where GLX answers nothing.
+const char* SdlPlatform::GlxExtensions() {
+  using GetDisplayProc = Display* (*)();
+  using QueryProc = const char* (*)(Display*, int);
+  auto getDisplay = reinterpret_cast<GetDisplayProc>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+  auto query = reinterpret_cast<QueryProc>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
   if (!getDisplay || !query) return nullptr;
-  EGLDisplay display = getDisplay();
-  if (display == EGL_NO_DISPLAY) return nullptr;
-  return query(display, EGL_EXTENSIONS);
+  Display* display = getDisplay();
+  if (!display) return nullptr;
+  return query(display, DefaultScreen(display));
 }
 
-const char* SdlPlatform::GlExtensions() { return reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)); }
-
-// EGL has no multisample extension of its own: its configs carry samples.
-const char* SdlPlatform::MultisampleExtensionName() { return UsesGlx() ? "GLX_ARB_multisample" : nullptr; }
+// GLX offers multisampled formats through its own extension; EGL has none of
+// its own (its configs carry samples), so the GL one stands for it.
+bool SdlPlatform::MultisampleFormatsOffered() {
+  if (UsesGlx()) return WindowSystemHasExtension(GlxExtensions(), GlExtensions(), "GLX_ARB_multisample");
+  return ExtensionListContains(GlExtensions(), "GL_ARB_multisample");
+}
 
 uint32_t SdlPlatform::Ticks() { return SDL_GetTicks(); }
 

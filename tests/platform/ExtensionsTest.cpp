@@ -1,5 +1,5 @@
 // Extension loader on the scripted platform: whole-entry matching, the
-// window-system-string-only rule, the requirements' order and messages, and
+// window-system-list-only rule, the requirements' order and messages, and
 // the entry points it fetches.
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/Extensions.h"
-#include "platform/FakePlatform.h"
 #include "platform/GLWindow.h"
 #include "platform/RenderTarget.h"
+#include "support/FakePlatform.h"
 
 namespace {
 
@@ -38,17 +38,35 @@ TEST(ExtensionList, WholeEntriesOnly) {
   }
 }
 
-TEST(ExtensionList, WindowSystemStringAloneWhenPresent) {
-  FakePlatform fake;
-  fake.WindowSystemExtensionString = "GLX_ARB_create_context";
-  fake.GlExtensionString = "GLX_ARB_multisample GL_ARB_transpose_matrix";
-  EXPECT_FALSE(HasWglExtension(fake, "GLX_ARB_multisample")) << "a name only in the GL string is not found";
-  EXPECT_TRUE(HasWglExtension(fake, "GLX_ARB_create_context"));
+struct WindowSystemCase {
+  const char* WindowSystem;  // null: the window system has no list
+  const char* Gl;
+  const char* Name;
+  bool Found;
+};
 
-  fake.HasWindowSystemExtensions = false;  // no window-system string: the GL one stands in
-  EXPECT_TRUE(HasWglExtension(fake, "GLX_ARB_multisample"));
-  fake.HasGlExtensions = false;
-  EXPECT_FALSE(HasWglExtension(fake, "GLX_ARB_multisample"));
+// Where the window system has a list, a name only in the GL list does not count.
+TEST(ExtensionList, WindowSystemListAloneWhenPresent) {
+  const WindowSystemCase cases[] = {
+      {"GLX_ARB_create_context", "GLX_ARB_multisample GL_ARB_transpose_matrix", "GLX_ARB_multisample", false},
+      {"GLX_ARB_create_context", "GLX_ARB_multisample", "GLX_ARB_create_context", true},
+      {"", "GLX_ARB_multisample", "GLX_ARB_multisample", false},  // an empty list is still its list
+      {nullptr, "GLX_ARB_multisample GL_ARB_transpose_matrix", "GLX_ARB_multisample", true},  // GL stands in
+      {nullptr, nullptr, "GLX_ARB_multisample", false},
+  };
+  for (const WindowSystemCase& c : cases) {
+    SCOPED_TRACE(std::string("window system \"") + (c.WindowSystem ? c.WindowSystem : "(null)") + "\" gl \"" +
+                 (c.Gl ? c.Gl : "(null)") + "\" name " + c.Name);
+    EXPECT_EQ(WindowSystemHasExtension(c.WindowSystem, c.Gl, c.Name), c.Found);
+  }
+}
+
+TEST(ExtensionList, GlListOnTheFake) {
+  FakePlatform fake;
+  fake.GlExtensionString = "GL_ARB_multisample GL_ARB_transpose_matrix";
+  EXPECT_TRUE(HasGlExtension(fake, "GL_ARB_transpose_matrix"));
+  EXPECT_FALSE(HasGlExtension(fake, "GL_ARB_transpose"));
+  fake.HasGlExtensions = false;  // no current context
   EXPECT_FALSE(HasGlExtension(fake, "GL_ARB_transpose_matrix"));
 }
 
@@ -97,8 +115,7 @@ TEST(LoadExtensions, AllPresentSetsEveryPointer) {
 
 struct RequirementCase {
   const char* Name;
-  const char* MultisampleName;  // null: EGL, whose multisample name is the GL one
-  const char* WindowSystem;
+  bool MultisampleOffered;
   const char* Gl;
   const char* RefusedProc;
   bool Result;
@@ -112,8 +129,7 @@ class RequirementTest : public testing::TestWithParam<RequirementCase> {};
 TEST_P(RequirementTest, FirstMissingRequirementNamed) {
   const RequirementCase& c = GetParam();
   FakePlatform fake;
-  fake.MultisampleName = c.MultisampleName;
-  fake.WindowSystemExtensionString = c.WindowSystem;
+  fake.OffersMultisample = c.MultisampleOffered;
   fake.GlExtensionString = c.Gl;
   if (c.RefusedProc) fake.RefuseProc(c.RefusedProc);
   std::string message;
@@ -121,40 +137,27 @@ TEST_P(RequirementTest, FirstMissingRequirementNamed) {
   EXPECT_EQ(message, c.Message);
 }
 
-constexpr const char* Glx = "GLX_ARB_create_context GLX_ARB_multisample";
-constexpr const char* Egl = "EGL_KHR_create_context EGL_KHR_surfaceless_context";
 constexpr const char* AllGl = "GL_ARB_multisample GL_ARB_framebuffer_object GL_ARB_transpose_matrix";
+constexpr const char* ExtGl = "GL_ARB_multisample GL_EXT_framebuffer_object GL_ARB_transpose_matrix";
 
 INSTANTIATE_TEST_SUITE_P(
     Requirements, RequirementTest,
     testing::Values(
-        RequirementCase{"AllPresentGlx", "GLX_ARB_multisample", Glx, AllGl, nullptr, true, ""},
-        RequirementCase{"AllPresentEgl", nullptr, Egl, AllGl, nullptr, true, ""},
-        // Multisample is required although this system asks for no samples.
-        RequirementCase{"NoGlxMultisample", "GLX_ARB_multisample", "GLX_ARB_create_context", AllGl, nullptr, false,
-                        "No WGL_ARB_multisample"},
-        RequirementCase{"NoGlMultisampleUnderEgl", nullptr, "GL_ARB_multisample",
-                        "GL_ARB_framebuffer_object GL_ARB_transpose_matrix", nullptr, false, "No WGL_ARB_multisample"},
-        RequirementCase{"NoFramebufferObjects", "GLX_ARB_multisample", Glx,
-                        "GL_ARB_multisample GL_ARB_transpose_matrix", nullptr, false, "No WGL_ARB_pbuffer"},
-        RequirementCase{"ExtFramebufferObjects", "GLX_ARB_multisample", Glx,
-                        "GL_ARB_multisample GL_EXT_framebuffer_object GL_ARB_transpose_matrix", nullptr, true, ""},
-        RequirementCase{"FramebufferEntryMissing", "GLX_ARB_multisample", Glx, AllGl, "glCheckFramebufferStatus", false,
+        RequirementCase{"AllPresent", true, AllGl, nullptr, true, ""},
+        // Multisampled formats are required although this system asks for no samples.
+        RequirementCase{"NoMultisampleFormats", false, AllGl, nullptr, false, "No WGL_ARB_multisample"},
+        RequirementCase{"NothingReportsMultisampleFirst", false, "", nullptr, false, "No WGL_ARB_multisample"},
+        RequirementCase{"NoFramebufferObjects", true, "GL_ARB_multisample GL_ARB_transpose_matrix", nullptr, false,
                         "No WGL_ARB_pbuffer"},
-        RequirementCase{"ExtEntryMissing", "GLX_ARB_multisample", Glx,
-                        "GL_ARB_multisample GL_EXT_framebuffer_object GL_ARB_transpose_matrix",
-                        "glRenderbufferStorageEXT", false, "No WGL_ARB_pbuffer"},
-        RequirementCase{"NoTransposeMatrix", "GLX_ARB_multisample", Glx,
-                        "GL_ARB_multisample GL_ARB_framebuffer_object", nullptr, false, "No GL_ARB_transpose_matrix"},
-        // The transpose test reads the GL string only.
-        RequirementCase{"TransposeOnlyInWindowSystemString", "GLX_ARB_multisample",
-                        "GLX_ARB_multisample GL_ARB_transpose_matrix", "GL_ARB_multisample GL_ARB_framebuffer_object",
-                        nullptr, false, "No GL_ARB_transpose_matrix"},
-        RequirementCase{"TransposeEntryMissing", "GLX_ARB_multisample", Glx, AllGl, "glMultTransposeMatrixdARB", false,
+        RequirementCase{"ExtFramebufferObjects", true, ExtGl, nullptr, true, ""},
+        RequirementCase{"FramebufferEntryMissing", true, AllGl, "glCheckFramebufferStatus", false,
+                        "No WGL_ARB_pbuffer"},
+        RequirementCase{"ExtEntryMissing", true, ExtGl, "glRenderbufferStorageEXT", false, "No WGL_ARB_pbuffer"},
+        RequirementCase{"NoTransposeMatrix", true, "GL_ARB_multisample GL_ARB_framebuffer_object", nullptr, false,
                         "No GL_ARB_transpose_matrix"},
-        // Without a GL string the multisample test still passes on the GLX string.
-        RequirementCase{"TwoMissingReportsFirst", "GLX_ARB_multisample", Glx, "GL_ARB_multisample", nullptr, false,
-                        "No WGL_ARB_pbuffer"}),
+        RequirementCase{"TransposeEntryMissing", true, AllGl, "glMultTransposeMatrixdARB", false,
+                        "No GL_ARB_transpose_matrix"},
+        RequirementCase{"TwoMissingReportsFirst", true, "GL_ARB_multisample", nullptr, false, "No WGL_ARB_pbuffer"}),
     [](const testing::TestParamInfo<RequirementCase>& info) { return std::string(info.param.Name); });
 
 TEST(LoadExtensions, FetchesEveryFramebufferEntryBeforeTesting) {
@@ -182,13 +185,14 @@ TEST(RenderTargetFailure, ContextRefusedPrintsAndKeepsWindowCurrent) {
     EXPECT_FALSE(target.Create(window, 9728.0f));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "createcontext failed\n");
     EXPECT_EQ(fake.CurrentContext(), window.GetGLContext());
-    EXPECT_EQ(fake.CallsStartingWith("CreateSharedContext"), std::vector<std::string>{"CreateSharedContext dc1 sharing context1"});
+    EXPECT_EQ(fake.CallsStartingWith("CreateSharedContext"),
+              std::vector<std::string>{"CreateSharedContext window1 sharing context1"});
   }
   window.Close();
   EXPECT_EQ(fake.LiveContexts(), 0u);
 }
 
-TEST(RenderTargetFailure, NoWindowDeviceContextFailsSilently) {
+TEST(RenderTargetFailure, UnopenedWindowFailsSilently) {
   FakePlatform fake;
   GLWindow window(fake);  // never created
   RenderTarget target;

@@ -1,6 +1,6 @@
-// GLWindow logic on the scripted platform: style and placement, display-mode
-// search, every failure path with its message boxes, live-window counting,
-// multisample re-creation and the message pump.
+// GLWindow logic on the scripted platform: placement, display-mode search,
+// every failure path with its message boxes, live-window counting,
+// multisample re-creation and the event pump with its key forwarding.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Extensions.h"
-#include "platform/FakePlatform.h"
 #include "platform/GLWindow.h"
+#include "support/FakePlatform.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ using Lines = std::vector<std::string>;
 Lines WindowCalls(const FakePlatform& fake) {
   Lines lines;
   for (const std::string& line : fake.Calls) {
-    if (line.rfind("GetProcAddress", 0) == 0 || line == "WindowSystemExtensions" || line == "GlExtensions") continue;
+    if (line.rfind("GetProcAddress", 0) == 0 || line == "GlExtensions" || line == "MultisampleFormatsOffered") continue;
     lines.push_back(line);
   }
   return lines;
@@ -39,78 +39,77 @@ TEST_F(GLWindowTest, WindowedBuildCallsInOrderAndClosesEverything) {
   window.Close();
 
   Lines expected = {
-      "RegisterWindowClass VRX_OpenGL",
-      "AdjustWindowRect 0 0 1024 768 style=0x80C80000",
+      "StartVideo",
       "DesktopSize",
-      "CreateWindow VRX_OpenGL NOCTURNE style=0x80C80000 x=125 y=115 w=1030 h=793",
-      "GetDC window1",
-      "ChoosePixelFormat dc1 size=40 version=1 flags=0x202D type=0 color=32 alpha=8 depth=24 stencil=0 layer=0",
-      "SetPixelFormat dc1 7",
-      "CreateContext dc1",
-      "MakeCurrent dc1 context1",
+      "CreateWindow NOCTURNE x=128 y=128 w=1024 h=768 decorated samples=0",
+      "CreateContext window1",
+      "MakeCurrent window1 context1",
       "MakeCurrent null null",
-      "ClientRect window1",
+      "DrawableSize window1",
       // Close: no display-mode restore and no cursor in the windowed build.
       "MakeCurrent null null",
       "DeleteContext context1",
-      "ReleaseDC window1 dc1",
       "DestroyWindow window1",
-      "UnregisterWindowClass VRX_OpenGL",
+      "StopVideo",
   };
   EXPECT_EQ(WindowCalls(Fake), expected);
   EXPECT_EQ(Fake.LiveWindows(), 0u);
   EXPECT_EQ(Fake.LiveContexts(), 0u);
+  EXPECT_FALSE(Fake.VideoRunning());
 }
 
 struct PlacementCase {
   const char* Name;
   int DesktopWidth;
   int DesktopHeight;
+  int DrawableScale;
   bool Fullscreen;
-  bool WithParent;
   const char* CreateLine;
+  int Width;  // what the window reports: its drawable
+  int Height;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.Name; }
 
 class PlacementTest : public testing::TestWithParam<PlacementCase> {};
 
-TEST_P(PlacementTest, StyleRectangleAndPosition) {
+TEST_P(PlacementTest, PositionFrameAndDrawableSize) {
   const PlacementCase& c = GetParam();
   FakePlatform fake;
   fake.DesktopWidth = c.DesktopWidth;
   fake.DesktopHeight = c.DesktopHeight;
+  fake.DrawableScale = c.DrawableScale;
   fake.Modes.clear();  // no display-mode switch here
   GLWindow window(fake);
   ASSERT_TRUE(window.Create("NOCTURNE", 40, 30, 1024, 768, 0, c.Fullscreen));
-  Lines creates = fake.CallsStartingWith("CreateWindow");
-  ASSERT_EQ(creates.size(), 1u);
-  EXPECT_EQ(creates[0], c.CreateLine);
-  // The client area is exactly the requested size whatever frame the style has.
-  EXPECT_EQ(window.Width(), 1024);
-  EXPECT_EQ(window.Height(), 768);
+  EXPECT_EQ(fake.CallsStartingWith("CreateWindow"), Lines{c.CreateLine});
+  EXPECT_EQ(window.Width(), c.Width);
+  EXPECT_EQ(window.Height(), c.Height);
   window.Close();
 }
 
-// Frame of a captioned window on the fake: 3 left, 22 top, 3 right, 3 bottom.
 INSTANTIATE_TEST_SUITE_P(
     Windows, PlacementTest,
     testing::Values(
-        // (1280 - 3 - 1027) >> 1 = 125, (1024 - 22 - 771) >> 1 = 115
-        PlacementCase{"Windowed", 1280, 1024, false, false,
-                      "CreateWindow VRX_OpenGL NOCTURNE style=0x80C80000 x=125 y=115 w=1030 h=793"},
-        // (800 - 1030) >> 1 = -115, (600 - 793) >> 1 = -97: negative, rounded down
-        PlacementCase{"DesktopSmallerThanWindow", 800, 600, false, false,
-                      "CreateWindow VRX_OpenGL NOCTURNE style=0x80C80000 x=-115 y=-97 w=1030 h=793"},
-        PlacementCase{"Fullscreen", 1280, 1024, true, false,
-                      "CreateWindow VRX_OpenGL NOCTURNE style=0x80000000 x=0 y=0 w=1024 h=768"}),
+        // Centred: (1280 - 1024) >> 1 = 128, (1024 - 768) >> 1 = 128; the
+        // window manager's frame lies outside the requested size.
+        PlacementCase{"Windowed", 1280, 1024, 1, false,
+                      "CreateWindow NOCTURNE x=128 y=128 w=1024 h=768 decorated samples=0", 1024, 768},
+        // (801 - 1024) >> 1 = -112, (601 - 768) >> 1 = -84: rounded down, not towards zero.
+        PlacementCase{"DesktopSmallerThanWindow", 801, 601, 1, false,
+                      "CreateWindow NOCTURNE x=-112 y=-84 w=1024 h=768 decorated samples=0", 1024, 768},
+        PlacementCase{"Fullscreen", 1280, 1024, 1, true,
+                      "CreateWindow NOCTURNE x=0 y=0 w=1024 h=768 borderless samples=0", 1024, 768},
+        // The window draws into its drawable, whatever density the display has.
+        PlacementCase{"HighDensityDisplay", 2560, 2048, 2, false,
+                      "CreateWindow NOCTURNE x=768 y=640 w=1024 h=768 decorated samples=0", 2048, 1536}),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.Name); });
 
 struct ModeCase {
   const char* Name;
   std::vector<DisplayMode> Modes;
   bool Refuse;
-  const char* ChangeLine;  // null: no switch
+  const char* SwitchLine;  // null: no switch
   bool FullscreenAfter;
   Lines Boxes;
 };
@@ -123,15 +122,14 @@ TEST_P(DisplayModeTest, SearchSwitchAndRestore) {
   const ModeCase& c = GetParam();
   FakePlatform fake;
   fake.Modes = c.Modes;
-  if (c.Refuse) fake.Fail("ChangeDisplayMode", -2);
+  if (c.Refuse) fake.Fail("SwitchDisplayMode", 8);
   GLWindow window(fake);
   ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, true));
-  Lines changes = fake.CallsStartingWith("ChangeDisplayMode");
-  if (c.ChangeLine) {
-    ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes[0], c.ChangeLine);
+  Lines switches = fake.CallsStartingWith("SwitchDisplayMode");
+  if (c.SwitchLine) {
+    EXPECT_EQ(switches, Lines{c.SwitchLine});
   } else {
-    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(switches.empty());
   }
   EXPECT_EQ(window.IsFullscreen(), c.FullscreenAfter);
   EXPECT_EQ(fake.CallsStartingWith("MessageBox"), c.Boxes);
@@ -149,19 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"FirstMatchingMode",
                  {{1024, 768, 16, 60}, {1024, 600, 32, 85}, {1024, 768, 32, 60}},
                  false,
-                 "ChangeDisplayMode window1 1024x600x32@85",
+                 "SwitchDisplayMode window1 1024x600x32@85",
                  true,
                  {}},
         ModeCase{"NotSixtyHertz", {{800, 600, 32, 60}, {1024, 768, 32, 75}}, false,
-                 "ChangeDisplayMode window1 1024x768x32@75", true, {}},
+                 "SwitchDisplayMode window1 1024x768x32@75", true, {}},
         // No mode: nothing switched, nothing shown, flag kept.
         ModeCase{"NoMatchingMode", {{1024, 768, 16, 60}, {1280, 1024, 32, 60}}, false, nullptr, true, {}},
         ModeCase{"SwitchRefused",
                  {{1024, 768, 32, 60}},
                  true,
-                 "ChangeDisplayMode window1 1024x768x32@60",
+                 "SwitchDisplayMode window1 1024x768x32@60",
                  false,
-                 {"MessageBox Warning/0x30 No Fullscreen support"}}),
+                 {"MessageBox [warning] Warning: No Fullscreen support"}}),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.Name); });
 
 struct FailureCase {
@@ -190,50 +188,50 @@ TEST_P(FailureTest, MessageBoxesInOrderAndNothingLeftOver) {
   EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
   EXPECT_EQ(fake.LiveWindows(), 0u);
   EXPECT_EQ(fake.LiveContexts(), 0u);
-  EXPECT_EQ(fake.CountCalls("RegisterWindowClass") - (std::string(c.Operation) == "RegisterWindowClass" ? 1 : 0),
-            fake.CountCalls("UnregisterWindowClass"));
+  EXPECT_FALSE(fake.VideoRunning());
+  EXPECT_EQ(fake.CountCalls("StartVideo") - (std::string(c.Operation) == "StartVideo" ? 1 : 0),
+            fake.CountCalls("StopVideo"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailureTest,
     testing::Values(
-        // A failed registration is reported and creation goes on.
-        FailureCase{"RegisterWindowClass", 1, true, {"MessageBox error/0x0 fucked up"}},
+        // No display: the start is reported, and the window step fails on its own.
+        FailureCase{"StartVideo",
+                    1,
+                    false,
+                    {"MessageBox [error] error: fucked up",
+                     "MessageBox [error] error: CreateWindow failed with 3000",
+                     "MessageBox [error] error: createwindow failed"}},
         FailureCase{"CreateWindow",
-                    1400,
+                    2,
                     false,
-                    {"MessageBox error/0x0 CreateWindow failed with 1400", "MessageBox error/0x0 createwindow failed"}},
-        FailureCase{"GetDC", 6, false,
-                    {"MessageBox error/0x0 GetDC failed with 6", "MessageBox error/0x0 createwindow failed"}},
-        FailureCase{"ChoosePixelFormat",
-                    2000,
-                    false,
-                    {"MessageBox error/0x0 ChoosePixelFormat failed with 2000",
-                     "MessageBox error/0x0 createwindow failed"}},
-        FailureCase{"SetPixelFormat",
-                    2001,
-                    false,
-                    {"MessageBox error/0x0 SetPixelFormat failed with 2001", "MessageBox error/0x0 createwindow failed"}},
+                    {"MessageBox [error] error: CreateWindow failed with 2",
+                     "MessageBox [error] error: createwindow failed"}},
         FailureCase{"CreateContext",
-                    2002,
+                    6,
                     false,
-                    {"MessageBox error/0x0 wglCreateContext failed with 2002",
-                     "MessageBox error/0x0 createwindow failed"}},
+                    {"MessageBox [error] error: wglCreateContext failed with 6",
+                     "MessageBox [error] error: createwindow failed"}},
         FailureCase{"MakeCurrent",
-                    2003,
+                    7,
                     false,
-                    {"MessageBox error/0x0 wglMakeCurrent failed with 2003", "MessageBox error/0x0 createwindow failed"}},
+                    {"MessageBox [error] error: wglMakeCurrent failed with 7",
+                     "MessageBox [error] error: createwindow failed"}},
         // The window stays for the caller's Close.
-        FailureCase{"ReleaseCurrent", 5, false, {"MessageBox error/0x0 deactivate failed"}}),
+        FailureCase{"ReleaseCurrent", 7, false, {"MessageBox [error] error: deactivate failed"}},
+        // Without a drawable size the requested one stands; nothing is shown.
+        FailureCase{"DrawableSize", 9, true, {}}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.Operation); });
 
 TEST_F(GLWindowTest, FailedStepStopsLaterSteps) {
-  Fake.Fail("GetDC", 6);
+  Fake.Fail("CreateContext", 6);
   GLWindow window(Fake);
   EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
-  EXPECT_EQ(Fake.CountCalls("ChoosePixelFormat"), 0u);
-  EXPECT_EQ(Fake.CountCalls("CreateContext"), 0u);
+  EXPECT_EQ(Fake.CountCalls("MakeCurrent window1"), 0u);
+  EXPECT_EQ(Fake.CountCalls("DrawableSize"), 0u);
   EXPECT_EQ(Fake.CountCalls("DestroyWindow window1"), 1u);
+  EXPECT_EQ(window.Width(), 1024);
   window.Close();
 }
 
@@ -241,70 +239,64 @@ TEST_F(GLWindowTest, MissingExtensionFailsTheStartAndAllowsAFreshOne) {
   Fake.GlExtensionString = "GL_ARB_multisample GL_ARB_framebuffer_object";
   GLWindow window(Fake);
   EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
-  EXPECT_EQ(Fake.CallsStartingWith("MessageBox"), Lines{"MessageBox error/0x0 No GL_ARB_transpose_matrix"});
+  EXPECT_EQ(Fake.CallsStartingWith("MessageBox"), Lines{"MessageBox [error] error: No GL_ARB_transpose_matrix"});
   window.Close();
   EXPECT_EQ(Fake.LiveWindows(), 0u);
+  EXPECT_FALSE(Fake.VideoRunning());
 
-  // With the count back at zero, the next window registers and loads again.
+  // With the count back at zero, the next window starts video and loads again.
   Fake.GlExtensionString += " GL_ARB_transpose_matrix";
   Fake.Calls.clear();
   GLWindow second(Fake);
   EXPECT_TRUE(second.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
-  EXPECT_EQ(Fake.CountCalls("RegisterWindowClass"), 1u);
+  EXPECT_EQ(Fake.CountCalls("StartVideo"), 1u);
   EXPECT_GT(Fake.CountCalls("GlExtensions"), 0u);
   second.Close();
 }
 
-TEST_F(GLWindowTest, SecondWindowSharesClassAndExtensions) {
+TEST_F(GLWindowTest, SecondWindowSharesVideoAndExtensions) {
   GLWindow first(Fake);
   ASSERT_TRUE(first.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
   size_t extensionQueries = Fake.CountCalls("GlExtensions");
   GLWindow second(Fake);
   ASSERT_TRUE(second.Create("SECOND", 0, 0, 640, 480, 0, false));
   EXPECT_EQ(GLWindow::LiveWindowCount(), 2);
-  EXPECT_EQ(Fake.CountCalls("RegisterWindowClass"), 1u);
+  EXPECT_EQ(Fake.CountCalls("StartVideo"), 1u);
   EXPECT_EQ(Fake.CountCalls("GlExtensions"), extensionQueries) << "extensions are loaded once";
 
   first.Close();
-  EXPECT_EQ(Fake.CountCalls("UnregisterWindowClass"), 0u) << "the class lives while a window does";
+  EXPECT_EQ(Fake.CountCalls("StopVideo"), 0u) << "video runs while a window lives";
   first.Close();  // a repeated Close must not count the second window out
   EXPECT_EQ(GLWindow::LiveWindowCount(), 1);
   second.Close();
-  EXPECT_EQ(Fake.CountCalls("UnregisterWindowClass"), 1u);
+  EXPECT_EQ(Fake.CountCalls("StopVideo"), 1u);
 }
 
 TEST_F(GLWindowTest, SamplesZeroNeverRecreates) {
   ext::MultisampleFormats = true;
   GLWindow window(Fake);
   ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
-  EXPECT_EQ(Fake.CountCalls("ChooseMultisampleFormat"), 0u);
-  EXPECT_EQ(Fake.CountCalls("CreateWindow"), 1u);
-  EXPECT_EQ(window.PixelFormat(), FakePlatform::StandardFormat);
+  EXPECT_EQ(Fake.CallsStartingWith("CreateWindow"),
+            Lines{"CreateWindow NOCTURNE x=128 y=128 w=1024 h=768 decorated samples=0"});
+  EXPECT_EQ(window.Samples(), 0);
   window.Close();
 }
 
-TEST_F(GLWindowTest, MultisampleRecreatesWindowWithItsFormat) {
+TEST_F(GLWindowTest, MultisampleRecreatesWindowWithItsSamples) {
   GLWindow window(Fake);
   ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 4, false));
-  EXPECT_EQ(Fake.CallsStartingWith("ChooseMultisampleFormat"),
-            Lines{"ChooseMultisampleFormat dc1 color=32 alpha=8 depth=24 stencil=0 samples=4 double=1"});
-  EXPECT_EQ(Fake.CountCalls("CreateWindow"), 2u);
-  EXPECT_EQ(Fake.CountCalls("ChoosePixelFormat"), 1u) << "the second opening keeps the chosen format";
-  EXPECT_EQ(Fake.CountCalls("SetPixelFormat dc2 9"), 1u);
+  // Whether samples are offered is known only with the first window's context.
+  EXPECT_EQ(Fake.CallsStartingWith("CreateWindow"),
+            (Lines{"CreateWindow NOCTURNE x=128 y=128 w=1024 h=768 decorated samples=0",
+                   "CreateWindow NOCTURNE x=128 y=128 w=1024 h=768 decorated samples=4"}));
   EXPECT_EQ(Fake.CountCalls("DestroyWindow window1"), 1u);
-  EXPECT_EQ(window.PixelFormat(), FakePlatform::MultisampleFormat);
+  EXPECT_EQ(Fake.CountCalls("MakeCurrent window2 context2"), 1u);
+  EXPECT_EQ(Fake.CountCalls("StopVideo"), 0u) << "the re-opening keeps video running";
+  EXPECT_EQ(Fake.Name(window.GetWindowHandle()), "window2");
   EXPECT_EQ(window.Samples(), 4);
   EXPECT_EQ(GLWindow::LiveWindowCount(), 1);
   window.Close();
-}
-
-TEST_F(GLWindowTest, MultisampleFormatNotFoundKeepsFirstWindow) {
-  Fake.Fail("ChooseMultisampleFormat", 0);
-  GLWindow window(Fake);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 4, false));
-  EXPECT_EQ(Fake.CountCalls("CreateWindow"), 1u);
-  EXPECT_EQ(window.PixelFormat(), FakePlatform::StandardFormat);
-  window.Close();
+  EXPECT_EQ(Fake.LiveWindows(), 0u);
 }
 
 TEST_F(GLWindowTest, MultisampleReopeningFailureShowsErrorNumber) {
@@ -312,77 +304,101 @@ TEST_F(GLWindowTest, MultisampleReopeningFailureShowsErrorNumber) {
   GLWindow window(Fake);
   EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 4, false));
   EXPECT_EQ(Fake.CallsStartingWith("MessageBox"),
-            (Lines{"MessageBox error/0x0 CreateWindow failed with 87", "MessageBox error/0x0 87"}));
+            (Lines{"MessageBox [error] error: CreateWindow failed with 87", "MessageBox [error] error: 87"}));
   window.Close();
   EXPECT_EQ(Fake.LiveWindows(), 0u);
+  EXPECT_FALSE(Fake.VideoRunning());
 }
 
-// --- Message pump ---
+// --- Event pump ---
 
-Message Of(Message::Kind kind) {
-  Message message;
-  message.Type = kind;
-  return message;
+// Keeps the keys the window hands on, in order.
+class KeyRecorder : public KeyListener {
+ public:
+  void KeyPressed(int key) override { Keys.push_back(key); }
+  std::vector<int> Keys;
+};
+
+Event Of(Event::Kind kind) {
+  Event event;
+  event.Type = kind;
+  return event;
+}
+
+Event Key(int key, bool repeat = false) {
+  Event event = Of(Event::Kind::KeyDown);
+  event.Key = key;
+  event.Repeat = repeat;
+  return event;
 }
 
 TEST_F(GLWindowTest, PumpWithEmptyQueueReturnsTrue) {
   GLWindow window(Fake);
   EXPECT_TRUE(window.PumpMessages());
   EXPECT_TRUE(window.PumpMessages());
-  EXPECT_EQ(Fake.CountCalls("PostQuitMessage"), 0u);
+  EXPECT_TRUE(Fake.Calls.empty());
 }
 
 struct PumpCase {
   const char* Name;
-  std::vector<Message> Queue;
+  std::vector<Event> Queue;
   bool Result;
+  std::vector<int> Forwarded;  // what the listener hears
+  size_t CursorHides;
+  size_t LeftQueued;  // events after a quit request stay unread
 };
 
 void PrintTo(const PumpCase& c, std::ostream* os) { *os << c.Name; }
 
 class PumpTest : public testing::TestWithParam<PumpCase> {};
 
-TEST_P(PumpTest, QuitRequestsStayPending) {
+TEST_P(PumpTest, QuitStaysPendingAndOtherKeysReachTheListener) {
   const PumpCase& c = GetParam();
   FakePlatform fake;
-  for (const Message& message : c.Queue) fake.QueueMessage(message);
+  for (const Event& event : c.Queue) fake.QueueEvent(event);
   GLWindow window(fake);
-  EXPECT_EQ(window.PumpMessages(), c.Result);
-  if (c.Result) {
-    EXPECT_EQ(fake.PendingMessages(), 0u) << "every message is handled in one pump";
-    EXPECT_EQ(fake.CountCalls("PostQuitMessage"), 0u);
-  } else {
-    // Pending quit: false on every later call, even with new input queued.
-    fake.QueueKey('A');
-    EXPECT_FALSE(window.PumpMessages());
-    EXPECT_FALSE(window.PumpMessages());
-    EXPECT_EQ(fake.CountCalls("PostQuitMessage 0"), 1u);
+  KeyRecorder listener;
+  EXPECT_EQ(window.PumpMessages(&listener), c.Result);
+  EXPECT_EQ(listener.Keys, c.Forwarded);
+  EXPECT_EQ(fake.CountCalls("ShowCursor 0"), c.CursorHides);
+  EXPECT_EQ(fake.PendingEvents(), c.LeftQueued);
+  if (!c.Result) {
+    // Pending quit: false on every later call, and new input is not read.
+    fake.QueueKey('a');
+    EXPECT_FALSE(window.PumpMessages(&listener));
+    EXPECT_FALSE(window.PumpMessages(&listener));
+    EXPECT_EQ(listener.Keys, c.Forwarded);
   }
-}
-
-Message Key(int key, bool repeat = false) {
-  Message message = Of(Message::Kind::KeyDown);
-  message.Key = key;
-  message.Repeat = repeat;
-  return message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Queues, PumpTest,
-    testing::Values(PumpCase{"CloseRequest", {Of(Message::Kind::Close)}, false},
-                    PumpCase{"Escape", {Key(KeyEscape)}, false},
-                    PumpCase{"EscapeRepeat", {Key(KeyEscape, true)}, false},
-                    PumpCase{"OtherKeysThenEscape", {Key('A'), Key(' '), Key(KeyEscape)}, false},
-                    PumpCase{"OtherKeys", {Key('A'), Key(0x1C), Key(0x40000029)}, true},
-                    PumpCase{"OtherMessages", {Of(Message::Kind::Other), Of(Message::Kind::SetCursor)}, true}),
+    testing::Values(
+        PumpCase{"CloseRequest", {Of(Event::Kind::CloseRequest)}, false, {}, 0, 0},
+        PumpCase{"Escape", {Key(KeyEscape)}, false, {}, 0, 0},
+        PumpCase{"EscapeRepeat", {Key(KeyEscape, true)}, false, {}, 0, 0},
+        PumpCase{"KeysUpToEscape", {Key(KeyLeft), Key(KeyEscape), Key(KeyRight)}, false, {KeyLeft}, 0, 1},
+        // Every key the player acts on, in the order pressed.
+        PumpCase{"PlayerKeys",
+                 {Key(KeySpace), Key(KeyLeft), Key(KeyRight), Key(KeyPageUp), Key(KeyPageDown), Key(KeyHome),
+                  Key(KeyBracketLeft), Key(KeyBracketRight), Key(KeyBackspace), Key(KeyTab)},
+                 true,
+                 {KeySpace, KeyLeft, KeyRight, KeyPageUp, KeyPageDown, KeyHome, '[', ']', KeyBackspace, KeyTab},
+                 0,
+                 0},
+        // Holding an arrow seeks on: repeats are forwarded like presses.
+        PumpCase{"Repeats", {Key(KeyRight), Key(KeyRight, true), Key(KeyRight, true)}, true,
+                 {KeyRight, KeyRight, KeyRight}, 0, 0},
+        PumpCase{"UnnamedKeyNotForwarded", {Key(KeyNone), Key('a')}, true, {'a'}, 0, 0},
+        PumpCase{"PointerOver", {Of(Event::Kind::PointerOver), Of(Event::Kind::PointerOver)}, true, {}, 2, 0}),
     [](const testing::TestParamInfo<PumpCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(GLWindowTest, CursorHiddenOverWindow) {
-  Fake.QueueMessage(Of(Message::Kind::SetCursor));
-  Fake.QueueMessage(Of(Message::Kind::SetCursor));
+TEST_F(GLWindowTest, KeysWithoutListenerAreDropped) {
+  Fake.QueueKey(KeyLeft);
+  Fake.QueueKey(KeySpace);
   GLWindow window(Fake);
   EXPECT_TRUE(window.PumpMessages());
-  EXPECT_EQ(Fake.CallsStartingWith("ShowCursor"), (Lines{"ShowCursor 0", "ShowCursor 0"}));
+  EXPECT_EQ(Fake.PendingEvents(), 0u);
 }
 
 }  // namespace

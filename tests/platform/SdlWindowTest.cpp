@@ -1,13 +1,14 @@
 // The real window on SDL2: created on whatever video driver the environment
 // names (offscreen/EGL in the suite, x11/GLX under Xvfb), extensions loaded
-// from the live driver, the hidden back buffer readable, events mapped to the
-// pump's quit semantics.
+// from the live driver, the hidden back buffer readable, SDL events mapped to
+// the pump's quit, cursor and key forwarding.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Extensions.h"
 #include "platform/GLWindow.h"
@@ -15,6 +16,13 @@
 #include "ScopedEnvironment.h"
 
 namespace {
+
+// One integer of the current context's state.
+GLint GlInteger(GLenum name) {
+  GLint value = 0;
+  glGetIntegerv(name, &value);
+  return value;
+}
 
 class SdlWindowTest : public testing::Test {
  protected:
@@ -33,15 +41,10 @@ class SdlWindowTest : public testing::Test {
 TEST_F(SdlWindowTest, CreatesWindowWithRequestedClientSize) {
   EXPECT_EQ(Window.Width(), 1024);
   EXPECT_EQ(Window.Height(), 768);
-  EXPECT_EQ(Window.PixelFormat(), SdlPlatform::StandardFormat);
   EXPECT_NE(Window.GetWindowHandle(), nullptr);
   EXPECT_NE(Window.GetGLContext(), nullptr);
-  GLint depthBits = 0;
-  GLint alphaBits = 0;
-  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-  glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-  EXPECT_GE(depthBits, 24);
-  EXPECT_EQ(alphaBits, 8);
+  EXPECT_GE(GlInteger(GL_DEPTH_BITS), 24);
+  EXPECT_EQ(GlInteger(GL_ALPHA_BITS), 8);
   // The offscreen driver draws into a single-buffered EGL pbuffer; a real
   // window has the requested double buffer.
   if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
@@ -58,7 +61,7 @@ TEST_F(SdlWindowTest, ExtensionsLoadOnTheLiveDriver) {
   EXPECT_NE(ext::glLoadTransposeMatrixfARB, nullptr);
   EXPECT_NE(ext::glMultTransposeMatrixfARB, nullptr);
   EXPECT_NE(ext::glGenFramebuffers, nullptr);
-  EXPECT_NE(Platform.WindowSystemExtensions(), nullptr) << "GLX or EGL answers its own string";
+  EXPECT_TRUE(Platform.MultisampleFormatsOffered()) << "GLX's extension, or GL's under EGL";
 
   // The transpose entry point loads a row-major matrix: translation in the last column.
   const GLfloat rowMajor[16] = {1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1};
@@ -97,7 +100,7 @@ TEST_F(SdlWindowTest, ContextSwitchesAndTitle) {
   EXPECT_TRUE(Window.Show());
 }
 
-SDL_Event KeyDown(SDL_Keycode key, bool repeat) {
+SDL_Event SdlKeyDown(SDL_Keycode key, bool repeat) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.keysym.sym = key;
@@ -110,14 +113,63 @@ TEST_F(SdlWindowTest, EventsMapToQuitRequests) {
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   EXPECT_TRUE(Window.PumpMessages()) << "an empty queue";
 
-  SDL_Event other = KeyDown(SDLK_a, false);
+  SDL_Event other = SdlKeyDown(SDLK_a, false);
   ASSERT_EQ(SDL_PushEvent(&other), 1);
   EXPECT_TRUE(Window.PumpMessages()) << "other keys do not quit";
 
-  SDL_Event escape = KeyDown(SDLK_ESCAPE, true);
+  SDL_Event escape = SdlKeyDown(SDLK_ESCAPE, true);
   ASSERT_EQ(SDL_PushEvent(&escape), 1);
   EXPECT_FALSE(Window.PumpMessages()) << "Escape, auto-repeat included, quits";
   EXPECT_FALSE(Window.PumpMessages()) << "and the quit stays pending";
+}
+
+// Keeps the keys the window hands on, in order.
+class KeyRecorder : public KeyListener {
+ public:
+  void KeyPressed(int key) override { Keys.push_back(key); }
+  std::vector<int> Keys;
+};
+
+struct SdlKeyCase {
+  SDL_Keycode Sdl;
+  int Engine;  // KeyNone: not forwarded
+};
+
+TEST_F(SdlWindowTest, KeysReachTheListenerInEngineTerms) {
+  const SdlKeyCase cases[] = {
+      {SDLK_SPACE, KeySpace},          {SDLK_LEFT, KeyLeft},         {SDLK_RIGHT, KeyRight},
+      {SDLK_UP, KeyUp},                {SDLK_DOWN, KeyDown},         {SDLK_PAGEUP, KeyPageUp},
+      {SDLK_PAGEDOWN, KeyPageDown},    {SDLK_HOME, KeyHome},         {SDLK_END, KeyEnd},
+      {SDLK_LEFTBRACKET, '['},         {SDLK_RIGHTBRACKET, ']'},     {SDLK_BACKSPACE, KeyBackspace},
+      {SDLK_TAB, KeyTab},              {SDLK_RETURN, KeyReturn},     {SDLK_a, 'a'},
+      {SDLK_0, '0'},                   {SDLK_F1, KeyNone},           {SDLK_KP_ENTER, KeyNone},
+  };
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  std::vector<int> expected;
+  for (const SdlKeyCase& c : cases) {
+    SDL_Event event = SdlKeyDown(c.Sdl, false);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    if (c.Engine != KeyNone) expected.push_back(c.Engine);
+  }
+  SDL_Event repeat = SdlKeyDown(SDLK_RIGHT, true);
+  ASSERT_EQ(SDL_PushEvent(&repeat), 1);
+  expected.push_back(KeyRight);
+
+  KeyRecorder listener;
+  EXPECT_TRUE(Window.PumpMessages(&listener));
+  EXPECT_EQ(listener.Keys, expected);
+}
+
+TEST_F(SdlWindowTest, PointerOverTheWindowHidesTheCursor) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(Window.GetWindowHandle()));
+  ASSERT_EQ(SDL_PushEvent(&motion), 1);
+  EXPECT_TRUE(Window.PumpMessages());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  SDL_ShowCursor(SDL_ENABLE);
 }
 
 TEST(SdlWindowClose, CloseRequestQuits) {
@@ -145,17 +197,31 @@ TEST(SdlWindowFullscreen, FullscreenBuildOpensAndRestores) {
   EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
 }
 
+// Whether samples are offered is known once the first window has a context;
+// the window is then made again with them.
+TEST(SdlWindowMultisample, ReopenedWindowHasItsSamples) {
+  SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
+  GLWindow window(platform);
+  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 640, 480, 4, false));
+  ASSERT_TRUE(window.MakeCurrent());
+  EXPECT_EQ(GlInteger(GL_SAMPLE_BUFFERS), 1);
+  EXPECT_EQ(GlInteger(GL_SAMPLES), 4);
+  EXPECT_EQ(window.Samples(), 4);
+  window.Close();
+  EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
+}
+
 TEST(SdlMessageBox, GoesToStandardErrorWhereNoDialogCanBeShown) {
   SdlPlatform quiet(SdlPlatform::MessageBoxes::StandardError);
   testing::internal::CaptureStderr();
-  quiet.MessageBox("No Fullscreen support", "Warning", MessageBoxIconWarning);
+  quiet.MessageBox("No Fullscreen support", "Warning", MessageKind::Warning);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: No Fullscreen support\n");
 
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");
   if (!driver || std::string(driver) != "offscreen") GTEST_SKIP() << "a dialog would wait for a click";
   SdlPlatform platform;
   testing::internal::CaptureStderr();
-  platform.MessageBox("createwindow failed", "error", MessageBoxOk);
+  platform.MessageBox("createwindow failed", "error", MessageKind::Error);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "error: createwindow failed\n");
 }
 
@@ -170,7 +236,12 @@ TEST(SdlNoDisplay, StartFailsUnlessHeadlessDriverRequested) {
   window.Close();
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("no display"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("error: createwindow failed"), std::string::npos) << errors;
+  // The boxes a user meets, in order, each on a line of its own.
+  size_t at = 0;
+  for (const char* box : {"\nerror: fucked up\n", "\nerror: CreateWindow failed with 2\n", "\nerror: createwindow failed\n"}) {
+    at = errors.find(box, at);
+    ASSERT_NE(at, std::string::npos) << box << " missing or out of order in:\n" << errors;
+  }
   EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the video subsystem is not left initialised";
 }

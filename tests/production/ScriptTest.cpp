@@ -145,9 +145,9 @@ TEST_F(ScriptTest, UnusableAspectRatioMakesNoRenderTargets) {
 // The real platform, except that the window system refuses the second shared context.
 class SecondContextRefused : public SdlPlatform {
  public:
-  GLContextHandle CreateSharedContext(DeviceContext dc) override {
+  GLContextHandle CreateSharedContext(WindowHandle window) override {
     if (++Calls == 2) return nullptr;
-    return SdlPlatform::CreateSharedContext(dc);
+    return SdlPlatform::CreateSharedContext(window);
   }
   int Calls = 0;
 };
