@@ -1,0 +1,60 @@
+// ProductionFile: a production described completely as data (name, music, timing, window,
+// render targets, scenes, layers), read from and written to JSON files. The built-in
+// production is one such description (BuiltInProduction); production/ builds a Script from
+// any of them the same way. Called by the tools that play productions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One scene file under its alias. The path is as the production uses it: a file's relative
+// paths are already resolved against the folder that holds the production file.
+struct ProductionScene {
+  std::string Alias;
+  std::string File;
+};
+
+// One layer, as the timeline row it becomes. A fade length below 0 means the fade is off.
+struct ProductionLayer {
+  int32_t Start = 0;
+  int32_t End = 0;
+  std::string Scene;
+  std::string Camera;
+  float Speed = 1.0f;
+  int32_t FrameOffset = 0;
+  int32_t Order = 0;
+  int32_t FadeIn = -1;
+  int32_t FadeOut = -1;
+  bool Transparent = false;
+};
+
+struct ProductionDescription {
+  std::string Name;
+  std::string Music;         // empty: the production runs on a silent real-time clock
+  int32_t End = 0;           // timeline time of the last frame (ms)
+  int32_t Lead = 50;         // added to the music position to give the timeline time (ms)
+  int32_t WindowWidth = 1024;
+  int32_t WindowHeight = 768;
+  int32_t RenderTargetCount = 4;
+  int32_t RenderTargetWidth = 1024;
+  int32_t RenderTargetHeight = 512;
+  std::vector<ProductionScene> Scenes;  // loaded in this order
+  std::vector<ProductionLayer> Layers;  // added in this order (ties of equal Order)
+};
+
+// The production built into the programs: seven scenes and forty layers, paths relative to
+// the working directory (the folder that holds data/).
+ProductionDescription BuiltInProduction();
+
+// Reads and checks a production file. On failure returns false, leaves `production` as it
+// was and sets `error` to one line naming the file as given, the place and the problem, e.g.
+//   production: show.json:12:7: expected ',' or '}'
+//   production: show.json: layers[3].start: expected an integer
+// An optional member given as null takes its default, as when it is absent.
+bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error);
+
+// Writes the description as a production file; paths are written relative to the file's
+// folder. Written to a temporary file renamed over `path` on success, so a failure leaves
+// no half-written file. False with `error` set on failure.
+bool WriteProductionFile(const ProductionDescription& production, const std::string& path, std::string& error);
