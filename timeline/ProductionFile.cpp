@@ -1,9 +1,67 @@
-// Interim: the built-in production as a description; reading and writing files follow.
+// ProductionFile: the built-in production as a description, and production files read,
+// checked and written. A file is parsed whole into a tree (keys kept in file order, a key
+// given twice refused), then checked member by member; the first problem found becomes the
+// one-line refusal. Called by the tools that play or write productions.
+//
+// Index
+//   [built-in]  the production compiled into the programs, from its table
+//   [text]      a whole file in memory; the line and column of a byte
+//   [parse]     JSON text into a tree; syntax errors and duplicate keys placed
+//   [check]     the tree into a description, one refusal per problem
+//   [write]     the description as an aligned, hand-editable file, replaced whole
 #include "timeline/ProductionFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "scene/Scene.h"
 #include "timeline/ProductionTable.h"
 
+namespace {
+
+namespace fs = std::filesystem;
+// Ordered, so the first unknown key reported is the first one in the file.
+using Json = nlohmann::ordered_json;
+
+// Why a file cannot be read or written: the text that follows "production: FILE".
+struct Refusal {
+  std::string Text;
+};
+
+[[noreturn]] void Refuse(std::string text) { throw Refusal{std::move(text)}; }
+
+std::string ErrorLine(const std::string& path, const std::string& problem) {
+  return "production: " + path + (problem.empty() || problem[0] == ':' ? "" : ": ") + problem;
+}
+
+// Places as refusals name them: "name", "window.width", "layers[3]", "layers[3].start".
+std::string Member(const std::string& place, const std::string& key) { return place.empty() ? key : place + "." + key; }
+std::string Element(const std::string& place, size_t index) { return place + "[" + std::to_string(index) + "]"; }
+std::string Within(const std::string& place) { return place.empty() ? " at the top level" : " in " + place; }
+
+// A key or a name as a refusal shows it: quoted, escaped, on one line.
+std::string Quote(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// Scene aliases, camera names and scene paths are copied into fixed arrays of this size.
+constexpr size_t LongestName = NameLength - 1;
+
+}  // namespace
+
+// ------------------------------------------------------------------ [built-in]
+
 ProductionDescription BuiltInProduction() {
+  // Lead, window and render targets are the description's own defaults.
   ProductionDescription production;
   production.Name = "NOCTURNE";
   production.Music = "data/nocturne.mp3";
@@ -21,17 +79,524 @@ ProductionDescription BuiltInProduction() {
     layer.FadeIn = row.FadeIn ? row.FadeInLength : -1;
     layer.FadeOut = row.FadeOut ? row.FadeOutLength : -1;
     layer.Transparent = row.TransparentBackground;
-    production.Layers.push_back(layer);
+    production.Layers.push_back(std::move(layer));
   }
   return production;
 }
 
-bool ReadProductionFile(const std::string& path, ProductionDescription&, std::string& error) {
-  error = "production: " + path + ": not read yet";
-  return false;
+// ------------------------------------------------------------------ [text]
+namespace {
+
+// A production file is a page of text; anything this large is not one (and a device such
+// as /dev/zero would otherwise be read forever).
+constexpr size_t LargestFile = 16u << 20;
+
+// The whole file; refuses with the cause when it cannot be opened or read.
+std::string ReadWholeFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) Refuse(std::string("cannot open: ") + std::strerror(errno));
+  std::string text;
+  char buffer[1 << 16];
+  size_t got = 0;
+  while (text.size() <= LargestFile && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const int cause = errno;
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) Refuse(std::string("cannot read: ") + std::strerror(cause));
+  if (text.size() > LargestFile) Refuse("larger than 16 MiB: not a production file");
+  return text;
 }
 
-bool WriteProductionFile(const ProductionDescription&, const std::string& path, std::string& error) {
-  error = "production: " + path + ": not written yet";
-  return false;
+// ":LINE:COLUMN" of the byte at 1-based `offset` (one past the last byte for the end of
+// the text); columns count bytes.
+std::string LineColumn(const std::string& text, size_t offset) {
+  const size_t before = std::min(offset > 0 ? offset - 1 : 0, text.size());  // bytes ahead of it
+  size_t line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < before; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return ":" + std::to_string(line) + ":" + std::to_string(before - lineStart + 1);
+}
+
+// ------------------------------------------------------------------ [parse]
+
+// The short reason in one of the parser's messages, e.g. "[json.exception.parse_error.101]
+// parse error at line 1, column 10: syntax error while parsing object - unexpected string
+// literal; expected '}'" becomes "expected ',' or '}'". The parser's own line and column
+// and its "last read" echo go: the refusal places the byte itself.
+std::string ShortReason(std::string message, const std::string& lastToken) {
+  const auto cutThrough = [&message](const std::string& mark) {
+    const size_t at = message.find(mark);
+    if (at != std::string::npos) message.erase(0, at + mark.size());
+  };
+  cutThrough("] ");
+  if (message.rfind("parse error", 0) == 0) cutThrough(": ");
+  std::string context;
+  const std::string syntax = "syntax error while parsing ";
+  if (message.rfind(syntax, 0) == 0) {
+    const size_t dash = message.find(" - ");
+    if (dash != std::string::npos) {
+      context = message.substr(syntax.size(), dash - syntax.size());
+      message.erase(0, dash + 3);
+    }
+  }
+  const std::string echo = "; last read: '" + lastToken + "'";
+  const size_t echoAt = message.find(echo);
+  if (echoAt != std::string::npos) message.erase(echoAt, echo.size());
+
+  // After a member or an element the parser names only the closing bracket, where a comma
+  // would do as well.
+  const auto widen = [&message](const std::string& closing, const std::string& either) {
+    const size_t at = message.find(closing);
+    if (at != std::string::npos) message.replace(at, closing.size(), either);
+  };
+  if (context == "object") widen("expected '}'", "expected ',' or '}'");
+  if (context == "array") widen("expected ']'", "expected ',' or ']'");
+  // The refusal places the byte, so the kind of token found there adds nothing, except
+  // that the text ended early (a half-written file).
+  const size_t expected = message.find("; expected ");
+  if (message.rfind("unexpected ", 0) == 0 && message.rfind("unexpected end of input", 0) != 0 &&
+      expected != std::string::npos) {
+    message.erase(0, expected + 2);
+  }
+  return message;
+}
+
+// Builds the tree as the library's own parser does, and besides stops at a key given twice
+// in one object (which the parser would let the last one win silently) and keeps the byte
+// of a syntax error.
+class TreeBuilder final : public nlohmann::json_sax<Json> {
+ public:
+  Json Root;
+  std::string Problem;     // why the parse stopped
+  size_t ErrorOffset = 0;  // 1-based byte of a syntax error; 0 when Problem is not one
+
+  bool null() override { return Add(nullptr); }
+  bool boolean(bool value) override { return Add(value); }
+  bool number_integer(number_integer_t value) override { return Add(value); }
+  bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+  bool number_float(number_float_t value, const string_t&) override { return Add(value); }
+  bool string(string_t& value) override { return Add(value); }
+  bool binary(binary_t&) override { return false; }  // never made from text
+  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+
+  bool key(string_t& name) override {
+    Frame& object = Stack.back();
+    if (object.Value->contains(name)) {
+      Problem = "duplicate key " + Quote(name) + Within(object.Place);
+      return false;
+    }
+    object.Key = name;
+    return true;
+  }
+
+  bool parse_error(std::size_t position, const std::string& lastToken, const Json::exception& error) override {
+    Problem = ShortReason(error.what(), lastToken);
+    ErrorOffset = std::max<size_t>(position, 1);
+    return false;
+  }
+
+ private:
+  // An object or array being filled, under its place in refusals.
+  struct Frame {
+    Json* Value;
+    std::string Place;
+    std::string Key;  // objects: the key of the member that comes next
+  };
+
+  // Puts `value` where the parse stands (the root, the next element, or the member under
+  // the last key) and returns it with its place. Containers further up the stack are not
+  // added to while a deeper one is open, so their addresses hold.
+  Json* Put(Json value, std::string& place) {
+    if (Stack.empty()) {
+      Root = std::move(value);
+      return &Root;
+    }
+    Frame& parent = Stack.back();
+    if (parent.Value->is_array()) {
+      place = Element(parent.Place, parent.Value->size());
+      parent.Value->push_back(std::move(value));
+      return &parent.Value->back();
+    }
+    place = Member(parent.Place, parent.Key);
+    Json& member = (*parent.Value)[parent.Key];
+    member = std::move(value);
+    return &member;
+  }
+  bool Add(Json value) {
+    std::string place;
+    Put(std::move(value), place);
+    return true;
+  }
+  bool Open(Json container) {
+    std::string place;
+    Json* value = Put(std::move(container), place);
+    Stack.push_back({value, std::move(place), {}});
+    return true;
+  }
+  bool Close() {
+    Stack.pop_back();
+    return true;
+  }
+
+  std::vector<Frame> Stack;
+};
+
+// The file's text as a tree; refuses with the place of a syntax error or a repeated key.
+Json ParseTree(const std::string& text) {
+  TreeBuilder builder;
+  if (Json::sax_parse(text, &builder)) return std::move(builder.Root);
+  if (builder.ErrorOffset == 0) Refuse(builder.Problem);
+  Refuse(LineColumn(text, builder.ErrorOffset) + ": " + builder.Problem);
+}
+
+// ------------------------------------------------------------------ [check]
+
+constexpr int64_t Least32 = std::numeric_limits<int32_t>::min();
+constexpr int64_t Most32 = std::numeric_limits<int32_t>::max();
+// What one GL context is asked for at the most: render targets, and pixels along a side.
+constexpr int64_t MostRenderTargets = 32;
+constexpr int64_t LongestSide = 16384;
+
+// The integer in `value`, from `least` to `most`. A number written with a fraction or an
+// exponent counts when it is whole (1e3 is 1000).
+int32_t IntegerOf(const Json& value, const std::string& place, int64_t least, int64_t most) {
+  if (!value.is_number()) Refuse(place + ": expected an integer");
+  int64_t number = 0;
+  bool representable = true;
+  if (value.is_number_float()) {
+    const double real = value.get<double>();
+    if (real != std::trunc(real)) Refuse(place + ": expected an integer");
+    representable = std::fabs(real) < 9.0e18;
+    if (representable) number = static_cast<int64_t>(real);
+  } else if (value.is_number_unsigned()) {
+    representable = value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    if (representable) number = static_cast<int64_t>(value.get<uint64_t>());
+  } else {
+    number = value.get<int64_t>();
+  }
+  if (representable && number >= least && number <= most) return static_cast<int32_t>(number);
+  if (least == 0 && (representable ? number < 0 : value.get<double>() < 0)) Refuse(place + ": negative length " + value.dump());
+  Refuse(place + ": " + value.dump() + " is out of range (" + std::to_string(least) + " to " + std::to_string(most) + ")");
+}
+
+// The text in `value`: not empty, no NUL (it would cut the text short where it is used),
+// at most `longest` bytes.
+std::string TextOf(const Json& value, const std::string& place, size_t longest) {
+  if (!value.is_string()) Refuse(place + ": expected a string");
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.empty()) Refuse(place + ": must not be empty");
+  if (text.find('\0') != std::string::npos) Refuse(place + ": contains a NUL character");
+  if (text.size() > longest) Refuse(place + ": longer than " + std::to_string(longest) + " bytes");
+  return text;
+}
+
+// A path from the file, resolved against `folder` (the production file's own) unless it is
+// absolute; at most `longest` bytes once resolved.
+std::string PathOf(const Json& value, const std::string& place, const fs::path& folder, size_t longest) {
+  const fs::path given = TextOf(value, place, std::string::npos);
+  const std::string resolved = (given.is_absolute() ? given : folder / given).lexically_normal().generic_string();
+  if (resolved.size() > longest) Refuse(place + ": longer than " + std::to_string(longest) + " bytes once resolved");
+  return resolved;
+}
+
+// A speed: any number a float holds.
+float SpeedOf(const Json& value, const std::string& place) {
+  if (!value.is_number()) Refuse(place + ": expected a number");
+  const double speed = value.get<double>();
+  if (std::fabs(speed) > std::numeric_limits<float>::max()) Refuse(place + ": " + value.dump() + " is too large");
+  return static_cast<float>(speed);
+}
+
+bool FlagOf(const Json& value, const std::string& place) {
+  if (!value.is_boolean()) Refuse(place + ": expected true or false");
+  return value.get<bool>();
+}
+
+// One object of the file, its keys checked against those it may have. `Place` names it in
+// refusals ("layers[3]"; empty for the top level).
+class Fields {
+ public:
+  Fields(const Json& value, std::string place, std::initializer_list<const char*> keys)
+      : Value(value), Place(std::move(place)) {
+    if (!Value.is_object()) Refuse(Place.empty() ? "expected an object at the top level" : Place + ": expected an object");
+    for (const auto& member : Value.items()) {
+      const auto known = [&member](const char* key) { return member.key() == key; };
+      if (std::none_of(keys.begin(), keys.end(), known)) Refuse("unknown key " + Quote(member.key()) + Within(Place));
+    }
+  }
+
+  // The member, or null when it is absent or null: an optional member keeps its default.
+  const Json* Find(const char* key) const {
+    const auto found = Value.find(key);
+    return found == Value.end() || found->is_null() ? nullptr : &*found;
+  }
+  const Json& Need(const char* key) const {
+    const auto found = Value.find(key);
+    if (found == Value.end()) Refuse((Place.empty() ? "" : Place + ": ") + "missing \"" + key + "\"");
+    return *found;
+  }
+  std::string At(const char* key) const { return Member(Place, key); }
+
+  int32_t Integer(const char* key, int32_t fallback, int64_t least, int64_t most) const {
+    const Json* value = Find(key);
+    return value ? IntegerOf(*value, At(key), least, most) : fallback;
+  }
+  int32_t NeedInteger(const char* key) const { return IntegerOf(Need(key), At(key), Least32, Most32); }
+  std::string NeedText(const char* key, size_t longest) const { return TextOf(Need(key), At(key), longest); }
+
+ private:
+  const Json& Value;
+  std::string Place;
+};
+
+// The array under `key`, which the file must have.
+const Json& NeedArray(const Fields& fields, const char* key) {
+  const Json& array = fields.Need(key);
+  if (!array.is_array()) Refuse(fields.At(key) + ": expected an array");
+  return array;
+}
+
+ProductionScene SceneOf(const Json& value, const std::string& place, const fs::path& folder) {
+  const Fields fields(value, place, {"alias", "file"});
+  ProductionScene scene;
+  scene.Alias = fields.NeedText("alias", LongestName);
+  scene.File = PathOf(fields.Need("file"), fields.At("file"), folder, LongestName);
+  return scene;
+}
+
+ProductionLayer LayerOf(const Json& value, const std::string& place) {
+  const Fields fields(value, place,
+                      {"start", "end", "scene", "camera", "speed", "frame_offset", "order", "fade_in", "fade_out",
+                       "transparent"});
+  ProductionLayer layer;
+  layer.Start = fields.NeedInteger("start");
+  layer.End = fields.NeedInteger("end");
+  layer.Scene = fields.NeedText("scene", LongestName);
+  layer.Camera = fields.NeedText("camera", LongestName);
+  if (const Json* speed = fields.Find("speed")) layer.Speed = SpeedOf(*speed, fields.At("speed"));
+  layer.FrameOffset = fields.Integer("frame_offset", layer.FrameOffset, Least32, Most32);
+  layer.Order = fields.Integer("order", layer.Order, Least32, Most32);
+  layer.FadeIn = fields.Integer("fade_in", -1, 0, Most32);
+  layer.FadeOut = fields.Integer("fade_out", -1, 0, Most32);
+  if (const Json* transparent = fields.Find("transparent")) layer.Transparent = FlagOf(*transparent, fields.At("transparent"));
+  if (layer.End < layer.Start) {
+    Refuse(place + ": end " + std::to_string(layer.End) + " is before start " + std::to_string(layer.Start));
+  }
+  return layer;
+}
+
+// The whole description from the file's tree; `folder` holds the file.
+ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
+  const Fields top(tree, "",
+                   {"name", "music", "end", "lead", "window", "render_targets", "scenes", "layers"});
+  ProductionDescription production;  // its defaults are the built-in production's
+  production.Name = top.NeedText("name", std::string::npos);
+  if (const Json* music = top.Find("music")) production.Music = PathOf(*music, "music", folder, std::string::npos);
+  const Json* end = top.Find("end");
+  if (end) production.End = IntegerOf(*end, "end", 0, Most32);
+  production.Lead = top.Integer("lead", production.Lead, 0, Most32);
+  if (const Json* window = top.Find("window")) {
+    const Fields sides(*window, "window", {"width", "height"});
+    production.WindowWidth = sides.Integer("width", production.WindowWidth, 1, LongestSide);
+    production.WindowHeight = sides.Integer("height", production.WindowHeight, 1, LongestSide);
+  }
+  if (const Json* targets = top.Find("render_targets")) {
+    const Fields pool(*targets, "render_targets", {"count", "width", "height"});
+    production.RenderTargetCount = pool.Integer("count", production.RenderTargetCount, 1, MostRenderTargets);
+    production.RenderTargetWidth = pool.Integer("width", production.RenderTargetWidth, 1, LongestSide);
+    production.RenderTargetHeight = pool.Integer("height", production.RenderTargetHeight, 1, LongestSide);
+  }
+
+  const Json& scenes = NeedArray(top, "scenes");
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    ProductionScene scene = SceneOf(scenes[i], Element("scenes", i), folder);
+    // The Script finds a scene by the first alias that matches: a later one would never show.
+    for (size_t j = 0; j < production.Scenes.size(); ++j) {
+      if (production.Scenes[j].Alias == scene.Alias) {
+        Refuse(Element("scenes", i) + ".alias: " + Quote(scene.Alias) + " is already the alias of " + Element("scenes", j));
+      }
+    }
+    production.Scenes.push_back(std::move(scene));
+  }
+  const Json& layers = NeedArray(top, "layers");
+  for (size_t i = 0; i < layers.size(); ++i) production.Layers.push_back(LayerOf(layers[i], Element("layers", i)));
+
+  if (!end) {
+    production.End = 0;
+    for (const ProductionLayer& layer : production.Layers) production.End = std::max(production.End, layer.End);
+  }
+  return production;
+}
+
+}  // namespace
+
+bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error) {
+  try {
+    const Json tree = ParseTree(ReadWholeFile(path));
+    production = DescriptionOf(tree, fs::path(path).parent_path());
+    error.clear();
+    return true;
+  } catch (const Refusal& refusal) {
+    error = ErrorLine(path, refusal.Text);
+    return false;
+  }
+}
+
+// ------------------------------------------------------------------ [write]
+namespace {
+
+// A text as a JSON string; refuses one that is not UTF-8 (the file would not read back).
+std::string JsonString(const std::string& text, const std::string& place) {
+  try {
+    return Json(text).dump();
+  } catch (const Json::type_error&) {
+    Refuse("cannot write: " + place + " is not valid UTF-8");
+  }
+}
+
+// The shortest decimal that reads back as the same float, with a point or an exponent so
+// it reads as a real number ("1.0", "0.5").
+std::string RealText(float value, const std::string& place) {
+  if (!std::isfinite(value)) Refuse("cannot write: " + place + " is not a finite number");
+  char digits[64];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+  std::string text(digits, written.ptr);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+std::string LengthText(int32_t length) { return length < 0 ? "null" : std::to_string(length); }
+
+// `file` as a production file in `folder` (absolute) refers to it: relative to the folder.
+std::string RelativeTo(const std::string& file, const fs::path& folder) {
+  std::error_code failed;
+  const fs::path absolute = fs::absolute(file, failed).lexically_normal();
+  if (failed) return file;
+  const fs::path relative = absolute.lexically_relative(folder);
+  return (relative.empty() ? absolute : relative).generic_string();
+}
+
+// One member of a row: its key and its value as written. Numbers line up on the right.
+struct Cell {
+  const char* Key;
+  std::string Value;
+  bool Number;
+};
+
+// Objects one per line, every column padded to its widest value, so the list reads as a
+// table and a row is edited in place.
+std::string Rows(const std::vector<std::vector<Cell>>& rows) {
+  std::vector<size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()), 0);
+    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].Value.size());
+  }
+  std::string text;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    text += "    {";
+    for (size_t i = 0; i < rows[r].size(); ++i) {
+      const Cell& cell = rows[r][i];
+      const std::string pad(widths[i] - cell.Value.size(), ' ');
+      const bool last = i + 1 == rows[r].size();
+      text += std::string("\"") + cell.Key + "\": ";
+      text += cell.Number ? pad + cell.Value : cell.Value;
+      if (!last) text += "," + (cell.Number ? std::string() : pad) + " ";
+    }
+    text += r + 1 < rows.size() ? "},\n" : "}\n";
+  }
+  return text;
+}
+
+// The whole file; paths relative to `folder`, the absolute folder it is written into.
+std::string ProductionText(const ProductionDescription& production, const fs::path& folder) {
+  std::vector<std::vector<Cell>> scenes;
+  for (size_t i = 0; i < production.Scenes.size(); ++i) {
+    const ProductionScene& scene = production.Scenes[i];
+    const std::string place = Element("scenes", i);
+    scenes.push_back({{"alias", JsonString(scene.Alias, place + ".alias"), false},
+                      {"file", JsonString(RelativeTo(scene.File, folder), place + ".file"), false}});
+  }
+  std::vector<std::vector<Cell>> layers;
+  for (size_t i = 0; i < production.Layers.size(); ++i) {
+    const ProductionLayer& layer = production.Layers[i];
+    const std::string place = Element("layers", i);
+    layers.push_back({{"start", std::to_string(layer.Start), true},
+                      {"end", std::to_string(layer.End), true},
+                      {"scene", JsonString(layer.Scene, place + ".scene"), false},
+                      {"camera", JsonString(layer.Camera, place + ".camera"), false},
+                      {"speed", RealText(layer.Speed, place + ".speed"), true},
+                      {"frame_offset", std::to_string(layer.FrameOffset), true},
+                      {"order", std::to_string(layer.Order), true},
+                      {"fade_in", LengthText(layer.FadeIn), true},
+                      {"fade_out", LengthText(layer.FadeOut), true},
+                      {"transparent", layer.Transparent ? "true" : "false", false}});
+  }
+  const std::string music = production.Music.empty() ? "null" : JsonString(RelativeTo(production.Music, folder), "music");
+  return "{\n"
+         "  \"name\": " + JsonString(production.Name, "name") + ",\n"
+         "  \"music\": " + music + ",\n"
+         "  \"end\": " + std::to_string(production.End) + ",\n"
+         "  \"lead\": " + std::to_string(production.Lead) + ",\n"
+         "  \"window\": {\"width\": " + std::to_string(production.WindowWidth) +
+         ", \"height\": " + std::to_string(production.WindowHeight) + "},\n"
+         "  \"render_targets\": {\"count\": " + std::to_string(production.RenderTargetCount) +
+         ", \"width\": " + std::to_string(production.RenderTargetWidth) +
+         ", \"height\": " + std::to_string(production.RenderTargetHeight) + "},\n"
+         "  \"scenes\": [\n" + Rows(scenes) + "  ],\n"
+         "  \"layers\": [\n" + Rows(layers) + "  ]\n"
+         "}\n";
+}
+
+// Writes `text` to a new file beside `path`, then renames it over `path`: readers see the
+// old file or the whole new one. The new file is removed on any failure.
+void ReplaceFile(const std::string& path, const std::string& text) {
+  const fs::path target(path);
+  std::string temporary;
+  int file = -1;
+  // A name of our own: another writer's leftover is never opened, let alone removed.
+  for (int attempt = 0; file < 0 && attempt < 100; ++attempt) {
+    const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    temporary = (target.parent_path() / name).string();
+    file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file < 0 && errno != EEXIST) break;
+  }
+  if (file < 0) Refuse(std::string("cannot write: ") + std::strerror(errno));
+
+  int cause = 0;
+  for (size_t written = 0; written < text.size() && cause == 0;) {
+    const ssize_t count = ::write(file, text.data() + written, text.size() - written);
+    if (count >= 0) written += static_cast<size_t>(count);
+    else if (errno != EINTR) cause = errno;
+  }
+  if (cause == 0 && ::fsync(file) != 0) cause = errno;
+  if (::close(file) != 0 && cause == 0) cause = errno;
+  if (cause == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) cause = errno;
+  if (cause != 0) {
+    ::unlink(temporary.c_str());
+    Refuse(std::string("cannot write: ") + std::strerror(cause));
+  }
+}
+
+}  // namespace
+
+bool WriteProductionFile(const ProductionDescription& production, const std::string& path, std::string& error) {
+  try {
+    std::error_code failed;
+    const fs::path folder = fs::absolute(path, failed).parent_path().lexically_normal();
+    if (failed) Refuse("cannot write: " + failed.message());
+    ReplaceFile(path, ProductionText(production, folder));
+    error.clear();
+    return true;
+  } catch (const Refusal& refusal) {
+    error = ErrorLine(path, refusal.Text);
+    return false;
+  }
 }

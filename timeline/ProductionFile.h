@@ -47,10 +47,11 @@ struct ProductionDescription {
 // the working directory (the folder that holds data/).
 ProductionDescription BuiltInProduction();
 
-// Reads and checks a production file. On failure returns false and sets `error` to one line
-// naming the file as given, the place and the problem, e.g.
+// Reads and checks a production file. On failure returns false, leaves `production` as it
+// was and sets `error` to one line naming the file as given, the place and the problem, e.g.
 //   production: show.json:12:7: expected ',' or '}'
 //   production: show.json: layers[3].start: expected an integer
+// An optional member given as null takes its default, as when it is absent.
 bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error);
 
 // Writes the description as a production file; paths are written relative to the file's

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "timeline/ProductionTable.h"
 #include "platform/GLWindow.h"
 #include "platform/SdlPlatform.h"
@@ -23,23 +24,6 @@
 #include "scene/SceneWriter.h"
 
 namespace fixtures {
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nocturne-production-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-    Path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  std::string File(const std::string& name) const { return (Path / name).string(); }
-
-  std::filesystem::path Path;
-};
 
 struct Rgb {
   int r, g, b;
@@ -185,18 +169,6 @@ inline void WriteProductionData(const TempFolder& folder, bool quads = false) {
     Write(*scene, folder.File(entry.File));
   }
 }
-
-// Runs the test body in another working folder and comes back.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const std::filesystem::path& path) : Previous(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingFolder() { std::filesystem::current_path(Previous); }
-
- private:
-  std::filesystem::path Previous;
-};
 
 // One hidden window on the headless driver, its context current.
 class TestWindow {
