@@ -75,7 +75,9 @@ TEST(CaptureOptions, AcceptedAndRefused) {
       {{"--out", "a.mp4", "--fps", "0"}, "frame rate from 1 to 240", 0, 0, 0},
       {{"--out", "a.mp4", "--fps", "241"}, "frame rate from 1 to 240", 0, 0, 0},
       {{"--out", "a.mp4", "--fps", "30x"}, "frame rate", 0, 0, 0},
-      {{"--out", "a.mp4", "--from", "-1"}, "timeline time from 0 to 221250", 0, 0, 0},
+      {{"--out", "a.mp4", "--production", "show.json", "--from", "100"}, nullptr, 100, 221250, 60},
+      {{"--out", "a.mp4", "--from", "-1"}, "not a timeline time", 0, 0, 0},
+      {{"--out", "a.mp4", "--from", "221251"}, "the production's end", 0, 0, 0},
       {{"--out", "a.mp4", "--to", "221251"}, "the production's end", 0, 0, 0},
       {{"--out", "a.mp4", "--from", "5000", "--to", "5000"}, "must lie after --from", 0, 0, 0},
       {{"--out", "a.mp4", "--speed", "2"}, "unknown argument \"--speed\"", 0, 0, 0},
@@ -88,7 +90,9 @@ TEST(CaptureOptions, AcceptedAndRefused) {
     SCOPED_TRACE(trace);
     CaptureOptions options;
     std::string error;
-    const bool accepted = ParseCaptureOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+    // Fitted to the built-in production's end, as demo-capture does once it knows the production.
+    const bool accepted = ParseCaptureOptions(static_cast<int>(argv.size()), argv.data(), options, error) &&
+                          FitCaptureRange(options, 221250, error);
     if (row.ErrorPart == nullptr) {
       ASSERT_TRUE(accepted) << error;
       EXPECT_EQ(options.OutPath, "a.mp4");
