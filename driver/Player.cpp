@@ -184,7 +184,9 @@ void Player::Reload() {
 }
 
 bool Player::Frame() {
-  if (!Window.PumpMessages(this)) return false;
+  KeyPresses keys;
+  if (!Window.PumpMessages(&keys)) return false;
+  for (int i = 0; i < keys.Count; ++i) KeyPressed(keys.Keys[i]);
   if (Watcher.TakeChange()) Reload();
 
   int32_t time = Time();

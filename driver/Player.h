@@ -20,7 +20,7 @@ namespace sound {
 class Music;
 }
 
-class Player : public KeyListener {
+class Player {
  public:
   static constexpr int32_t SmallStepMs = 1000;   // Left / Right
   static constexpr int32_t LargeStepMs = 10000;  // Page Up / Page Down
@@ -29,7 +29,7 @@ class Player : public KeyListener {
   // production); it is watched and read again when it changes.
   Player(GLWindow& window, sound::Music& music, std::ostream& console, ProductionDescription production,
          std::string productionFile);
-  ~Player() override;
+  ~Player();
 
   // Builds the production in the window (its context current). False when the scenes
   // could not all be loaded; the player then plays what did load.
@@ -43,7 +43,8 @@ class Player : public KeyListener {
   // Frames until quit.
   void Run();
 
-  void KeyPressed(int key) override;
+  // Acts on one key press (an InputKey), as Frame does for every key the window hands on.
+  void KeyPressed(int key);
 
   // What the player shows now, for the title and for tests.
   int32_t Time();  // timeline time: music position + lead, within 0 and the end

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/ExtensionList.h"
+
 class Platform;
 
 // Entry points, null until LoadExtensions fetches them; never reset.
@@ -42,12 +44,7 @@ extern PFNGLMULTTRANSPOSEMATRIXDARBPROC glMultTransposeMatrixdARB;
 // context. On failure `message` names the first one missing; on success it is empty.
 bool LoadExtensions(Platform& platform, std::string& message);
 
-// True when `name` is an entry of the window system's extension list, or of
-// the GL list when the window system has none (null).
-bool WindowSystemHasExtension(const char* windowSystemList, const char* glList, const char* name);
-
 // True when `name` is an entry of the GL extension string.
 bool HasGlExtension(Platform& platform, const char* name);
 
-// True when `name` is one of the space-separated entries of `list` (null: false).
-bool ExtensionListContains(const char* list, const char* name);
+

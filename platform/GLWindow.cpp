@@ -168,7 +168,7 @@ void GLWindow::ClearToBlank() {
 }
 
 // Events after a quit request stay queued: nothing more is acted on.
-bool GLWindow::PumpMessages(KeyListener* keys) {
+bool GLWindow::PumpMessages(KeyPresses* keys) {
   Event event;
   while (!QuitPending && Backend.PollEvent(event)) Handle(event, keys);
   return !QuitPending;
@@ -176,8 +176,8 @@ bool GLWindow::PumpMessages(KeyListener* keys) {
 
 // A close request or Escape (auto-repeat included) asks to quit; the cursor is
 // hidden whenever it is over the window; other named keys, repeats included
-// (the player seeks by holding an arrow), go to the listener.
-void GLWindow::Handle(const Event& event, KeyListener* keys) {
+// (the player seeks by holding an arrow), are handed on.
+void GLWindow::Handle(const Event& event, KeyPresses* keys) {
   switch (event.Type) {
     case Event::Kind::CloseRequest:
       QuitPending = true;
@@ -188,8 +188,8 @@ void GLWindow::Handle(const Event& event, KeyListener* keys) {
     case Event::Kind::KeyDown:
       if (event.Key == KeyEscape) {
         QuitPending = true;
-      } else if (keys && event.Key != KeyNone) {
-        keys->KeyPressed(event.Key);
+      } else if (keys && event.Key != KeyNone && keys->Count < KeyPresses::Capacity) {
+        keys->Keys[keys->Count++] = event.Key;
       }
       break;
   }

@@ -7,13 +7,14 @@
 
 #include "platform/Platform.h"
 
-// Receives the key presses a window does not act on itself (the player's keys).
-class KeyListener {
- public:
-  virtual ~KeyListener() = default;
-  // key: an InputKey (never KeyEscape, which quits, nor KeyNone); a held key
-  // arrives again with each auto-repeat.
-  virtual void KeyPressed(int key) = 0;
+// The key presses a window does not act on itself (the player's keys), in the order they
+// came: each an InputKey, never KeyEscape (which quits) nor KeyNone; a held key comes
+// again with each auto-repeat. Fixed size, so pumping allocates nothing; presses beyond
+// Capacity in one pump are dropped.
+struct KeyPresses {
+  static constexpr int Capacity = 32;
+  int Keys[Capacity] = {};
+  int Count = 0;
 };
 
 class GLWindow {
@@ -32,8 +33,8 @@ class GLWindow {
   // Clears the back buffer to transparent black (the window's context must be current).
   void ClearToBlank();
   // Handles every queued event; false once a quit request (Escape, closing the window) is
-  // pending, which it stays. Other key presses go to `keys` when one is given.
-  bool PumpMessages(KeyListener* keys = nullptr);
+  // pending, which it stays. Other key presses are added to `keys` when one is given.
+  bool PumpMessages(KeyPresses* keys = nullptr);
   bool Swap();
   bool Release();  // frees context and window; restores the display in fullscreen
   bool Close();    // Release, then leaves the live-window count
@@ -55,7 +56,7 @@ class GLWindow {
  private:
   bool OpenWindow(const WindowRequest& request);
   bool FindDisplayMode(int width, int bitsPerPixel, DisplayMode& mode);
-  void Handle(const Event& event, KeyListener* keys);
+  void Handle(const Event& event, KeyPresses* keys);
   void FailStep(const char* format);
 
   Platform& Backend;

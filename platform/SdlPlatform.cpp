@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/Extensions.h"
+#include "platform/ExtensionList.h"
 
 // Xlib last: it defines short macros (None, Status, Bool) nothing above expects.
 #include <X11/Xlib.h>

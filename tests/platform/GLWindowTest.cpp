@@ -312,12 +312,8 @@ TEST_F(GLWindowTest, MultisampleReopeningFailureShowsErrorNumber) {
 
 // --- Event pump ---
 
-// Keeps the keys the window hands on, in order.
-class KeyRecorder : public KeyListener {
- public:
-  void KeyPressed(int key) override { Keys.push_back(key); }
-  std::vector<int> Keys;
-};
+// The keys the window handed on, in order.
+std::vector<int> Handed(const KeyPresses& presses) { return {presses.Keys, presses.Keys + presses.Count}; }
 
 Event Of(Event::Kind kind) {
   Event event;
@@ -357,9 +353,9 @@ TEST_P(PumpTest, QuitStaysPendingAndOtherKeysReachTheListener) {
   FakePlatform fake;
   for (const Event& event : c.Queue) fake.QueueEvent(event);
   GLWindow window(fake);
-  KeyRecorder listener;
+  KeyPresses listener;
   EXPECT_EQ(window.PumpMessages(&listener), c.Result);
-  EXPECT_EQ(listener.Keys, c.Forwarded);
+  EXPECT_EQ(Handed(listener), c.Forwarded);
   EXPECT_EQ(fake.CountCalls("ShowCursor 0"), c.CursorHides);
   EXPECT_EQ(fake.PendingEvents(), c.LeftQueued);
   if (!c.Result) {
@@ -367,7 +363,7 @@ TEST_P(PumpTest, QuitStaysPendingAndOtherKeysReachTheListener) {
     fake.QueueKey('a');
     EXPECT_FALSE(window.PumpMessages(&listener));
     EXPECT_FALSE(window.PumpMessages(&listener));
-    EXPECT_EQ(listener.Keys, c.Forwarded);
+    EXPECT_EQ(Handed(listener), c.Forwarded);
   }
 }
 

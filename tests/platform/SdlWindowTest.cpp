@@ -123,12 +123,8 @@ TEST_F(SdlWindowTest, EventsMapToQuitRequests) {
   EXPECT_FALSE(Window.PumpMessages()) << "and the quit stays pending";
 }
 
-// Keeps the keys the window hands on, in order.
-class KeyRecorder : public KeyListener {
- public:
-  void KeyPressed(int key) override { Keys.push_back(key); }
-  std::vector<int> Keys;
-};
+// The keys the window handed on, in order.
+std::vector<int> Handed(const KeyPresses& presses) { return {presses.Keys, presses.Keys + presses.Count}; }
 
 struct SdlKeyCase {
   SDL_Keycode Sdl;
@@ -155,9 +151,9 @@ TEST_F(SdlWindowTest, KeysReachTheListenerInEngineTerms) {
   ASSERT_EQ(SDL_PushEvent(&repeat), 1);
   expected.push_back(KeyRight);
 
-  KeyRecorder listener;
+  KeyPresses listener;
   EXPECT_TRUE(Window.PumpMessages(&listener));
-  EXPECT_EQ(listener.Keys, expected);
+  EXPECT_EQ(Handed(listener), expected);
 }
 
 TEST_F(SdlWindowTest, PointerOverTheWindowHidesTheCursor) {
