@@ -7,7 +7,8 @@
 #include "driver/Production.h"
 #include "platform/GLWindow.h"
 #include "platform/Platform.h"
-#include "sound/SoundSystem.h"
+#include "sound/LibraryVersion.h"
+#include "sound/StreamMusic.h"
 
 GLDemoWindow::GLDemoWindow(Platform& platform) : window_(std::make_unique<GLWindow>(platform)) {}
 
@@ -38,65 +39,39 @@ uint32_t PlatformClock::Ticks() { return platform_.Ticks(); }
 
 void PlatformClock::Sleep(uint32_t ms) { platform_.Sleep(ms); }
 
+SoundMusic::SoundMusic() = default;
+
 SoundMusic::~SoundMusic() { Release(); }
 
 bool SoundMusic::Create() {
-  sound::System* made = nullptr;
-  sound::SystemCreate(&made);
-  system_ = made;
-  return system_ != nullptr;
+  music_ = std::make_unique<sound::StreamMusic>();
+  return true;
 }
 
-uint32_t SoundMusic::Version() {
-  unsigned version = 0;
-  if (system_) system_->GetVersion(&version);
-  return version;
-}
+bool SoundMusic::LibrariesSupported() { return sound::SoundLibrariesSupported(); }
 
-// Results are not looked at beyond the handles: without an audio device or without the
-// music file the library still hands out working objects that play silently on the wall
-// clock (it prints the warning itself), so the production keeps its timing.
-void SoundMusic::Init(int maxChannels, unsigned flags) {
-  if (!system_) return;
-  system_->Init(maxChannels, flags, nullptr);
-  initCalled_ = true;
-}
+// The audio device is opened together with the music, in OpenStream.
+void SoundMusic::Init(int /*maxChannels*/, unsigned /*flags*/) {}
 
+// Without an audio device or without the music file the music still plays, silently on the
+// wall clock (it prints the warning itself), so the production keeps its timing.
 void SoundMusic::OpenStream(const char* fileName, unsigned mode) {
-  if (!system_) return;
-  sound::Sound* made = nullptr;
-  system_->CreateStream(fileName, mode, nullptr, &made);
-  music_ = made;
+  constexpr unsigned LoopMode = 0x02;  // the stream starts over at its end
+  if (music_) music_->Open(fileName, (mode & LoopMode) != 0);
 }
 
 void SoundMusic::Play() {
-  if (!system_ || !music_) return;
-  sound::Channel* made = nullptr;
-  system_->PlaySound(sound::ChannelFree, music_, false, &made);
-  channel_ = made;
-  if (channel_) channel_->SetPosition(0, sound::TimeUnitMs);
+  if (music_) music_->Play();
 }
 
-uint32_t SoundMusic::PositionMs() {
-  unsigned position = 0;
-  if (channel_) channel_->GetPosition(&position, sound::TimeUnitMs);
-  return position;
-}
+uint32_t SoundMusic::PositionMs() { return music_ ? music_->PositionMs() : 0; }
 
-void SoundMusic::Update() {
-  if (system_) system_->Update();
-}
+// Decoding runs in the audio callback, so there is nothing to do once per frame.
+void SoundMusic::Update() {}
 
 void SoundMusic::Release() {
-  channel_ = nullptr;  // belongs to the system
-  if (music_) music_->Release();
-  music_ = nullptr;
-  if (system_) {
-    if (initCalled_) system_->Close();
-    system_->Release();
-  }
-  system_ = nullptr;
-  initCalled_ = false;
+  if (music_) music_->Stop();
+  music_.reset();
 }
 
 std::unique_ptr<Production> BuildProductionInWindow(DemoWindow& window, const std::function<void()>& presentBlankFrame) {

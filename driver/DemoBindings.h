@@ -10,9 +10,7 @@
 class GLWindow;
 class Platform;
 namespace sound {
-class Channel;
-class Sound;
-class System;
+class Music;
 }  // namespace sound
 
 // The one on-screen window; owns its GLWindow.
@@ -51,17 +49,17 @@ class PlatformClock : public LoopClock {
   Platform& platform_;
 };
 
-// The music through the sound library. A call that hands out no object leaves its handle
-// unset; later calls then do nothing rather than touch a missing object.
+// The driver's music calls on sound::StreamMusic. Before Create and after Release the calls
+// do nothing.
 class SoundMusic : public DemoMusic {
  public:
-  SoundMusic() = default;
+  SoundMusic();
   SoundMusic(const SoundMusic&) = delete;
   SoundMusic& operator=(const SoundMusic&) = delete;
-  ~SoundMusic() override;  // releases whatever is still held
+  ~SoundMusic() override;  // stops the music
 
   bool Create() override;
-  uint32_t Version() override;
+  bool LibrariesSupported() override;
   void Init(int maxChannels, unsigned flags) override;
   void OpenStream(const char* fileName, unsigned mode) override;
   void Play() override;
@@ -70,8 +68,5 @@ class SoundMusic : public DemoMusic {
   void Release() override;
 
  private:
-  sound::System* system_ = nullptr;    // released by Release
-  sound::Sound* music_ = nullptr;      // released by Release, before the system
-  sound::Channel* channel_ = nullptr;  // belongs to the system
-  bool initCalled_ = false;            // Close pairs with Init
+  std::unique_ptr<sound::Music> music_;
 };

@@ -6,8 +6,6 @@
 #include <ostream>
 #include <utility>
 
-bool SoundVersionSupported(uint32_t version) { return version >= MinimumSoundVersion; }
-
 DemoDriver::DemoDriver(Parts parts) : parts_(std::move(parts)) {}
 
 DemoDriver::~DemoDriver() { KillOpenGL(); }
@@ -74,7 +72,7 @@ int DemoDriver::Run() {
   PresentBlankFrame();
 
   if (!music.Create()) return abandon("Sound system could not be created");
-  if (!SoundVersionSupported(music.Version())) return abandon("Old version of FMOD");
+  if (!music.LibrariesSupported()) return abandon("Old version of FMOD");
   music.Init(MusicChannels, SoundInitFlags);
   music.OpenStream(MusicFile, MusicMode);
 

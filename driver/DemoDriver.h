@@ -27,19 +27,15 @@ class DemoWindow : public LoopWindow {
 class DemoMusic : public MusicPosition {
  public:
   virtual bool Create() = 0;                  // creates the sound system object
-  virtual uint32_t Version() = 0;             // the sound library's version number
+  virtual bool LibrariesSupported() = 0;      // the sound libraries are new enough to play the production
   virtual void Init(int maxChannels, unsigned flags) = 0;
   virtual void OpenStream(const char* fileName, unsigned mode) = 0;
   virtual void Play() = 0;                    // starts the stream on a free channel, from 0 ms
   virtual void Release() = 0;                 // releases sound, closes and releases the system; safe in any state
 };
 
-constexpr uint32_t MinimumSoundVersion = 0x00040306u;  // 4.03.06
 constexpr int ExitAfterRun = 1;        // after a normal run or an early quit (1, not 0, means success)
 constexpr int ExitStartFailed = 0;     // when start-up failed
-
-// True when the sound library is new enough to play the production.
-bool SoundVersionSupported(uint32_t version);
 
 // Builds the production in the window's (current) context; presentBlankFrame is called between stages.
 using ProductionFactory =

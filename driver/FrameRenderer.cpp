@@ -20,7 +20,7 @@ namespace {
 class NoMusic : public DemoMusic {
  public:
   bool Create() override { return false; }
-  uint32_t Version() override { return 0; }
+  bool LibrariesSupported() override { return false; }
   void Init(int, unsigned) override {}
   void OpenStream(const char*, unsigned) override {}
   void Play() override {}
