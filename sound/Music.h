@@ -35,7 +35,8 @@ class Music {
   // The length of the music file; 0 when it plays silently.
   virtual uint32_t LengthMs() = 0;
   // Stops the music and closes the audio device; the position holds where it stopped. Safe in
-  // any state and repeated; Open starts afresh.
+  // any state and repeated; Open starts afresh. A Music never opened, or stopped, has no
+  // music: Play then runs the silent wall clock, without a warning.
   virtual void Stop() = 0;
 };
 

@@ -144,7 +144,7 @@ void StreamMusic::Restate(bool started, bool paused) {
   const int64_t frame = PlayedFrames();
   Started = started;
   PausedByUser = paused;
-  // Pausing puts the decoder back where the clock stopped: what the device still had queued
+  // The decoder goes back to where the clock is: on a pause what the device still had queued
   // plays out, and on resume the music goes on from the clock's position, not from the end
   // of that last buffer.
   MoveTo(frame);

@@ -569,6 +569,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SilentCase{"NoDeviceAndMissingFile", "nosuchdriver", "missing", "No such file or directory"}),
     [](const testing::TestParamInfo<SilentCase>& info) { return std::string(info.param.name); });
 
+// A production without music runs on a Music that was never opened: the silent clock, with
+// nothing to warn about.
+TEST_F(MusicTest, NeverOpenedItPlaysTheSilentClockWithoutAWarning) {
+  testing::internal::CaptureStderr();
+  Music.Play();
+  EXPECT_GE(WaitForPosition(100), 100u);
+  ExpectRealTime(MeasureRate(300ms));
+  Music.Seek(5000);
+  EXPECT_EQ(Music.PositionMs(), 5000u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(Music.Audible());
+  EXPECT_EQ(Music.LengthMs(), 0u);
+}
+
 // A machine without a sound card: libasound would print a dozen lines of its own while SDL
 // probes it; the user gets our one line instead.
 TEST_F(MusicTest, AlsaWithoutASoundCardGivesOneWarningLine) {
