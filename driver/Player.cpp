@@ -55,13 +55,19 @@ void Player::SetStrip() {
 }
 
 void Player::Start(int32_t from) {
-  // A production file's music does not loop: past its end the clock goes on in real time.
   MusicStamp = FileWatch::Read(Description.Music);
-  Music.Open(Description.Music.empty() ? nullptr : Description.Music.c_str(), false);
+  OpenMusic();
   Seek(from);
   Music.Play();
   StartTicks = Window.GetPlatform().Ticks();
   LastTitleTicks = StartTicks - 1000;
+}
+
+// A production file's music does not loop: past its end the clock goes on in real time.
+// Without music the player runs on the silent real-time clock.
+void Player::OpenMusic() {
+  Music.Stop();
+  if (!Description.Music.empty()) Music.Open(Description.Music.c_str(), false);
 }
 
 void Player::SetLoop(int32_t from, int32_t to) {
@@ -172,8 +178,7 @@ void Player::Reload() {
   if (musicChanged) {
     // The music file may have changed as well: open it again where the picture is.
     MusicStamp = musicStamp;
-    Music.Stop();
-    Music.Open(Description.Music.empty() ? nullptr : Description.Music.c_str(), false);
+    OpenMusic();
     Seek(time);
     Music.Play();
     if (paused) Music.SetPaused(true);

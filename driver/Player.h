@@ -57,6 +57,7 @@ class Player {
   int Reloads() const { return ReloadCount; }
 
  private:
+  void OpenMusic();
   void Seek(int32_t time);
   void TogglePause();
   void Reload();

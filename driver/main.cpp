@@ -3,12 +3,12 @@
 // `demo-windowed`; the builds differ only in NOCTURNE_FULLSCREEN. Exit status: 1 after a
 // run, 0 when start-up failed.
 #include <iostream>
-#include <memory>
 
 #include "driver/DemoDriver.h"
 #include "platform/SdlPlatform.h"
 #include "production/Production.h"
-#include "sound/Music.h"
+#include "sound/LibraryVersion.h"
+#include "sound/StreamMusic.h"
 
 #ifndef NOCTURNE_FULLSCREEN
 #error "NOCTURNE_FULLSCREEN must be defined as 0 or 1 by the build"
@@ -17,10 +17,10 @@
 int main() {
   constexpr bool Fullscreen = NOCTURNE_FULLSCREEN != 0;
   SdlPlatform platform;
-  std::unique_ptr<sound::Music> music = sound::MakeStreamMusic();
+  sound::StreamMusic music;
   DemoDriver driver(DemoDriver::Parts{
       platform,
-      *music,
+      music,
       BuildProduction,
       std::cout,
       Fullscreen,

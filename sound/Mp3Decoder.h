@@ -1,6 +1,6 @@
 // Mp3Decoder: streams an MP3 held in memory through libmpg123 as 44100 Hz stereo
 // 16-bit frames, looping on request. Owns the compressed bytes and the mpg123 handle.
-// Called by the sound system's audio callback, and by tools that need the music's PCM.
+// Called by StreamMusic's audio callback, and by tools that need the music's PCM.
 #pragma once
 
 #include <cstddef>

@@ -1,34 +1,43 @@
 // Music: the production's music and its play clock, the only clock a production runs on.
-// One interface for everything that plays a production (the demo, the player); the real
-// one streams an MP3 to the audio device (StreamMusic), tests use a scripted one.
+// The one interface players (the demo driver, the player) use to open, play, pause, seek and
+// stop the music; StreamMusic (sound/StreamMusic.h) is the real one, tests may bring their own.
+//
+// All calls come from one thread. Positions are milliseconds from the start of the music.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 namespace sound {
 
 class Music {
  public:
   virtual ~Music() = default;
-  // Opens the audio device and the MP3. Without a device, or when the file is missing or
-  // undecodable, one warning line goes to standard error and the music then plays
-  // silently on the wall clock, so the picture keeps time. `loop`: the stream starts over
-  // at its end; without it, past the end of the music the clock goes on in real time.
+
+  // Opens the audio device and the MP3 `fileName`, held at 0 until Play. Without a device, or
+  // when the file is missing or does not decode, writes one warning line on standard error and
+  // then plays silently on the wall clock, so the picture keeps time. With `loop` the music
+  // starts over at its end; without it, past the end the clock goes on in real time, in silence.
+  // Opening again closes what was open first.
   virtual void Open(const char* fileName, bool loop) = 0;
-  virtual void Play() = 0;                  // plays from the current position (0 after Open)
-  virtual void SetPaused(bool paused) = 0;  // music and clock stop and resume together
+  // Starts the music and its clock from the current position (0 after Open). While paused it
+  // starts on resume; a second Play changes nothing.
+  virtual void Play() = 0;
+  // Paused, the music and the clock stop together; resumed, both go on from where they stopped.
+  virtual void SetPaused(bool paused) = 0;
   virtual bool Paused() const = 0;
-  virtual void Seek(uint32_t ms) = 0;       // music and clock land at ms together; paused too
-  virtual uint32_t PositionMs() = 0;        // monotonic between seeks
-  virtual uint32_t LengthMs() = 0;          // 0 when silent or unknown
-  virtual void Stop() = 0;                  // stops and closes the device; safe in any state
+  // The music and the clock land at `ms` together (the clock at once, what is heard within one
+  // audio buffer). Works paused or not started too; past the end of music that does not loop
+  // it lands in the silence after it.
+  virtual void Seek(uint32_t ms) = 0;
+  // Where the music is: never less than an earlier answer since the last Seek or Open, and
+  // smooth between the audio device's callbacks. A looping music keeps counting up.
+  virtual uint32_t PositionMs() = 0;
+  // The length of the music file; 0 when it plays silently.
+  virtual uint32_t LengthMs() = 0;
+  // Stops the music and closes the audio device; the position holds where it stopped. Safe in
+  // any state and repeated; Open starts afresh. A Music never opened, or stopped, has no
+  // music: Play then runs the silent wall clock, without a warning.
+  virtual void Stop() = 0;
 };
-
-// The real music: libmpg123 into an SDL2 audio device.
-std::unique_ptr<Music> MakeStreamMusic();
-
-// True when the SDL2 and libmpg123 found at run time are new enough for this layer.
-bool SoundLibrariesSupported();
 
 }  // namespace sound

@@ -1,4 +1,4 @@
-// PlayClock: the play-position arithmetic of a channel. The audio callback runs once per
+// PlayClock: the play-position arithmetic of the music. The audio callback runs once per
 // device buffer (about 23 ms at 1024 frames); between callbacks the position moves on the
 // wall clock so that a frame loop polling it often sees evenly spaced, distinct times.
 #include "sound/PlayClock.h"
@@ -8,7 +8,7 @@
 namespace sound {
 
 void PlayClock::RestartOnDevice(int64_t frame, int64_t nowNs) {
-  WallClock = false;
+  Source = Runs::OnDevice;
   HandedFrames = frame;
   AnchorFrame = frame;
   AnchorNs = nowNs;
@@ -17,21 +17,27 @@ void PlayClock::RestartOnDevice(int64_t frame, int64_t nowNs) {
 
 void PlayClock::RestartOnWallClock(int64_t frame, int64_t nowNs) {
   RestartOnDevice(frame, nowNs);
-  WallClock = true;
+  Source = Runs::OnWallClock;
+}
+
+void PlayClock::Hold(int64_t frame) {
+  RestartOnDevice(frame, 0);
+  Source = Runs::Held;
 }
 
 void PlayClock::HandOver(int64_t frames, int64_t nowNs) {
-  if (WallClock) return;
+  if (Source != Runs::OnDevice) return;
   AnchorFrame = HandedFrames;
   AnchorNs = nowNs;
   HandedFrames += frames;
 }
 
 int64_t PlayClock::Played(int64_t nowNs) {
+  if (Source == Runs::Held) return AnchorFrame;
   int64_t estimate = AnchorFrame + FramesSince(AnchorNs, nowNs);
   // The device cannot have played what it was not given: a late callback holds the clock
   // instead of letting it run ahead of the music.
-  if (!WallClock) estimate = std::min(estimate, HandedFrames);
+  if (Source == Runs::OnDevice) estimate = std::min(estimate, HandedFrames);
   // Never step back, whatever order polls and callbacks (each with its own reading of the
   // wall clock) come in: a frame loop must never see its music go backwards.
   LastPlayed = std::max(LastPlayed, estimate);

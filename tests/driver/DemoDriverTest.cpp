@@ -79,7 +79,7 @@ TEST(DemoDriver, NormalRunStartsUpInOrderPlaysToTheEndAndTearsDownInReverse) {
         "window.Pump",
         "window.Swap",
         "music.Create",
-        "music.Version",
+        "music.LibrariesSupported",
         "music.Init 1 0",
         "music.OpenStream data/nocturne.mp3 42",  // looping 2D stream, mode 0x2A
         "build.Begin",
@@ -124,19 +124,16 @@ TEST(DemoDriver, WindowThatCannotBeCreatedEndsStartUpWithStatusZero) {
   EXPECT_FALSE(rig.Logged("build.Begin"));
 }
 
-TEST(DemoDriver, SoundVersionBelowTheMinimumStopsBeforeLoading) {
-  struct Case {
-    uint32_t version;
-    bool proceeds;
-  } const cases[] = {{0x00040305u, false}, {0x00040306u, true}, {0x00040400u, true}, {0x00030000u, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.version);
-    EXPECT_EQ(SoundVersionSupported(c.version), c.proceeds);
+// Which versions count as too old is the sound layer's own test (tests/sound/MusicTest.cpp);
+// here, what the driver does with the answer.
+TEST(DemoDriver, SoundLibrariesTooOldStopStartUpBeforeLoading) {
+  for (const bool supported : {true, false}) {
+    SCOPED_TRACE(supported);
     DriverRig rig;
-    rig.music.version = c.version;
+    rig.music.librariesSupported = supported;
     rig.music.positions = {221200};
     const int status = rig.Run();
-    if (c.proceeds) {
+    if (supported) {
       EXPECT_EQ(status, ExitAfterRun);
       EXPECT_TRUE(rig.Logged("production.Render 221250"));
       EXPECT_EQ(rig.console.str().find("Old version of FMOD"), std::string::npos);
@@ -156,7 +153,7 @@ TEST(DemoDriver, SoundSystemThatCannotBeCreatedEndsStartUp) {
   rig.music.createOk = false;
   EXPECT_EQ(rig.Run(), ExitStartFailed);
   EXPECT_EQ(rig.console.str(), "Init OpenGL ... ok!\nSound system could not be created\nKill OpenGL ... ok!\n");
-  EXPECT_FALSE(rig.Logged("music.Version"));
+  EXPECT_FALSE(rig.Logged("music.LibrariesSupported"));
   EXPECT_FALSE(rig.Logged("build.Begin"));
 }
 

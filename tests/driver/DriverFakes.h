@@ -36,9 +36,9 @@ class FakeMusic : public DemoMusic {
     Note("music.Create");
     return createOk;
   }
-  uint32_t Version() override {
-    Note("music.Version");
-    return version;
+  bool LibrariesSupported() override {
+    Note("music.LibrariesSupported");
+    return librariesSupported;
   }
   void Init(int maxChannels, unsigned flags) override {
     Note("music.Init " + std::to_string(maxChannels) + " " + std::to_string(flags));
@@ -59,7 +59,7 @@ class FakeMusic : public DemoMusic {
   }
 
   bool createOk = true;
-  uint32_t version = MinimumSoundVersion;
+  bool librariesSupported = true;
   std::vector<uint32_t> positions;
   int updates = 0;
 

@@ -1,5 +1,6 @@
 // Tests of PlayClock, the play-position arithmetic, on made-up times: the device clock's
-// start, its carrying forward between callbacks, its caps, and the wall clock of silent play.
+// start, its carrying forward between callbacks, its caps, holding still, and the wall clock of
+// silent play.
 #include "sound/PlayClock.h"
 
 #include <cstdint>
@@ -79,6 +80,34 @@ TEST(PlayClock, WallClockRunsInRealTimeWithoutCapsAndIgnoresCallbacks) {
   // Ten hours: no overflow in the arithmetic.
   const int64_t tenHoursNs = int64_t{10} * 3600 * 1000 * Ms;
   EXPECT_EQ(clock.Played(5 * Ms + tenHoursNs), int64_t{10} * 3600 * Rate);
+}
+
+// Paused or not started: the clock stands, whatever the time and the callbacks, and a
+// restart goes on from where it stood.
+TEST(PlayClock, HoldStandsStillAndARestartGoesOnFromThere) {
+  PlayClock clock(Rate);
+  EXPECT_TRUE(clock.Holding()) << "a new clock stands at the start";
+  EXPECT_EQ(clock.Played(500 * Ms), 0);
+
+  clock.RestartOnDevice(0, 0);
+  clock.HandOver(1024, 0);
+  EXPECT_EQ(clock.Played(10 * Ms), 441);
+  clock.Hold(441);
+  EXPECT_TRUE(clock.Holding());
+  EXPECT_EQ(clock.Played(500 * Ms), 441);
+  clock.HandOver(1024, 600 * Ms);  // a callback during a pause hands nothing that counts
+  EXPECT_EQ(clock.Played(900 * Ms), 441);
+
+  clock.RestartOnDevice(441, 1000 * Ms);
+  EXPECT_FALSE(clock.Holding());
+  EXPECT_EQ(clock.Played(1020 * Ms), 441) << "nothing handed since the resume";
+  clock.HandOver(1024, 1020 * Ms);
+  EXPECT_EQ(clock.Played(1030 * Ms), 441 + 441);
+
+  clock.Hold(100);  // a seek while paused may go back
+  EXPECT_EQ(clock.Played(1100 * Ms), 100);
+  clock.RestartOnWallClock(100, 1100 * Ms);
+  EXPECT_EQ(clock.Played(1200 * Ms), 100 + 4410);
 }
 
 // A frame loop polling at 200 Hz against callbacks every 1024 frames that arrive up to

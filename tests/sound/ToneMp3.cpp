@@ -1,10 +1,13 @@
-// MP3 fixtures for the sound tests, encoded with libmp3lame at test time.
+// MP3 fixtures for the sound tests, encoded with libmp3lame at test time, and the per-test
+// temporary folders they are written into.
 #include "ToneMp3.h"
+
+#include <stdlib.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
-#include <vector>
 
 #include <gtest/gtest.h>
 #include <lame/lame.h>
@@ -20,33 +23,79 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
   return std::fclose(file) == 0 && written;
 }
 
+// The running test's folder; empty until TempPath first needs it.
+std::string& TestFolder() {
+  static std::string folder;
+  return folder;
+}
+
+// Removes the test's folder when the test ends, whether it passed or not.
+class RemoveTestFolder : public testing::EmptyTestEventListener {
+  void OnTestEnd(const testing::TestInfo& /*test*/) override {
+    if (TestFolder().empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(TestFolder(), ignored);
+    TestFolder().clear();
+  }
+};
+
+const bool Registered = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new RemoveTestFolder);  // owned by gtest
+  return true;
+}();
+
 }  // namespace
 
-bool WriteToneMp3(const std::string& path, double seconds, int rate, int channels, double frequency) {
+Pcm TonePcm(double seconds, int rate, int channels, double frequency) {
   const int frames = static_cast<int>(seconds * rate);
   constexpr double Amplitude = 0.5 * 32767;
-  std::vector<short> left(frames), right(frames);
+  Pcm pcm;
+  pcm.rate = rate;
+  pcm.channels = channels;
+  pcm.left.resize(frames);
+  pcm.right.resize(frames);
   for (int i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / rate;
-    left[i] = static_cast<short>(Amplitude * std::sin(2 * M_PI * frequency * t));
-    right[i] = channels == 2 ? static_cast<short>(Amplitude * std::sin(2 * M_PI * 1.5 * frequency * t)) : left[i];
+    pcm.left[i] = static_cast<int16_t>(Amplitude * std::sin(2 * M_PI * frequency * t));
+    pcm.right[i] =
+        channels == 2 ? static_cast<int16_t>(Amplitude * std::sin(2 * M_PI * 1.5 * frequency * t)) : pcm.left[i];
   }
+  return pcm;
+}
 
+Pcm NoisePcm(double seconds, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> sample(-8000, 8000);
+  Pcm pcm;
+  const size_t frames = static_cast<size_t>(seconds * pcm.rate);
+  pcm.left.resize(frames);
+  pcm.right.resize(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    pcm.left[i] = static_cast<int16_t>(sample(random));
+    pcm.right[i] = static_cast<int16_t>(sample(random));
+  }
+  return pcm;
+}
+
+bool WriteMp3(const std::string& path, const Pcm& pcm) {
+  const int frames = static_cast<int>(pcm.left.size());
   lame_t lame = lame_init();
   if (!lame) return false;
-  lame_set_in_samplerate(lame, rate);
-  lame_set_out_samplerate(lame, rate);
-  lame_set_num_channels(lame, channels);
-  lame_set_mode(lame, channels == 1 ? MONO : STEREO);
+  lame_set_in_samplerate(lame, pcm.rate);
+  lame_set_out_samplerate(lame, pcm.rate);
+  lame_set_num_channels(lame, pcm.channels);
+  lame_set_mode(lame, pcm.channels == 1 ? MONO : STEREO);
   lame_set_brate(lame, 128);
-  lame_set_quality(lame, 7);  // fast; the tests need a clean tone, not the best encoding
+  lame_set_quality(lame, 7);  // fast; the tests need recognisable sound, not the best encoding
   lame_set_bWriteVbrTag(lame, 1);
   std::vector<unsigned char> mp3(static_cast<size_t>(frames) * 5 / 4 + 7200 + 8192);
   bool ok = lame_init_params(lame) >= 0;
   size_t size = 0;
   if (ok) {
-    const int encoded = lame_encode_buffer(lame, left.data(), right.data(), frames, mp3.data(),
-                                           static_cast<int>(mp3.size()));
+    // lame_encode_buffer takes non-const pointers but only reads them.
+    auto* left = const_cast<short*>(pcm.left.data());
+    auto* right = const_cast<short*>(pcm.channels == 2 ? pcm.right.data() : pcm.left.data());
+    const int encoded = lame_encode_buffer(lame, left, right, frames, mp3.data(), static_cast<int>(mp3.size()));
     ok = encoded >= 0;
     size = ok ? static_cast<size_t>(encoded) : 0;
   }
@@ -67,6 +116,10 @@ bool WriteToneMp3(const std::string& path, double seconds, int rate, int channel
   return ok && WriteBytes(path, mp3);
 }
 
+bool WriteToneMp3(const std::string& path, double seconds, int rate, int channels, double frequency) {
+  return WriteMp3(path, TonePcm(seconds, rate, channels, frequency));
+}
+
 bool WriteRandomFile(const std::string& path, size_t bytes) {
   std::mt19937 random(12345);
   std::vector<unsigned char> data(bytes);
@@ -76,12 +129,16 @@ bool WriteRandomFile(const std::string& path, size_t bytes) {
 
 std::string TempPath(const std::string& name) {
   static int counter = 0;
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string prefix = test ? std::string(test->test_suite_name()) + "_" + test->name() : "sound";
-  for (char& c : prefix) {
-    if (c == '/') c = '_';
+  std::string& folder = TestFolder();
+  if (folder.empty()) {
+    std::string pattern = testing::TempDir() + "nocturne-sound-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+      return testing::TempDir() + "nocturne-sound-unmade/" + name;
+    }
+    folder = pattern;
   }
-  return testing::TempDir() + prefix + "_" + std::to_string(counter++) + "_" + name;
+  return folder + "/" + std::to_string(counter++) + "_" + name;
 }
 
 }  // namespace soundtest

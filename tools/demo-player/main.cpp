@@ -20,7 +20,7 @@
 #include "driver/Player.h"
 #include "platform/GLWindow.h"
 #include "platform/SdlPlatform.h"
-#include "sound/Music.h"
+#include "sound/StreamMusic.h"
 #include "timeline/ProductionFile.h"
 
 namespace {
@@ -131,15 +131,15 @@ int main(int argc, char** argv) {
   window->Show();
   PresentBlankFrame(*window);
 
-  std::unique_ptr<sound::Music> music = sound::MakeStreamMusic();
+  sound::StreamMusic music;
   {
-    Player player(*window, *music, std::cout, production, options.ProductionFile);
+    Player player(*window, music, std::cout, production, options.ProductionFile);
     player.Build();
     player.SetLoop(options.LoopFrom, options.LoopTo);
     player.Start(options.From);
     player.Run();
   }
-  music->Stop();
+  music.Stop();
   KillOpenGL(window, std::cout);
   return 0;
 }
