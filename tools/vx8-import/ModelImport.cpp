@@ -37,12 +37,13 @@ constexpr double Pi = 3.14159265358979323846;
 // ---- [reading] ---------------------------------------------------------------
 
 // Triangles only (points and lines come apart to be left out), normals where the
-// model has none (smooth up to 80 degrees, so a box keeps its edges), texture rows
-// counted from the top as the pictures are stored, and assimp's own checks of
-// indices and references.
+// model has none (smooth up to 80 degrees, so a box keeps its edges), and texture
+// rows counted from the top as the pictures are stored. Not asked for: assimp's
+// validation, which refuses models glTF allows (two cameras on nodes of one name)
+// while every index is checked here anyway; and the joining of equal vertices,
+// which takes a NaN vertex for any other and so hides it from the checks here.
 constexpr unsigned ReadSteps = aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_GenSmoothNormals |
-                               aiProcess_JoinIdenticalVertices | aiProcess_FlipUVs |
-                               aiProcess_ValidateDataStructure;
+                               aiProcess_FlipUVs;
 constexpr float SmoothingAngle = 80.0f;
 
 std::string OneLine(const std::string& text) {
@@ -50,6 +51,13 @@ std::string OneLine(const std::string& text) {
   for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
   while (!line.empty() && (line.back() == ' ' || line.back() == '.')) line.pop_back();
   return line;
+}
+
+bool IsGltf(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  std::string ending = dot == std::string::npos ? std::string() : path.substr(dot);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ending == ".gltf" || ending == ".glb";
 }
 
 std::string FolderOf(const std::string& path) {
@@ -365,14 +373,19 @@ void ModelImporter::ImportCameras() {
   for (unsigned i = 0; i < Source.mNumCameras; ++i) {
     const aiCamera& source = *Source.mCameras[i];
     CameraPlacement camera;
-    camera.Node = Poser.Find(source.mName);
+    // assimp names a camera after its node; the n-th camera of a name is on the n-th node of it.
+    camera.Node = Poser.Find(source.mName, uses[source.mName.C_Str()]);
     if (camera.Node >= 0 && !IsFinite(Rest[static_cast<size_t>(camera.Node)])) {
       Notes.Warn("camera " + Quoted(source.mName.C_Str()) + " has a transform with NaN or infinite values; left out");
       continue;
     }
-    camera.Eye = source.mPosition;
-    camera.LookAt = source.mLookAt;
-    camera.Up = source.mUp;
+    // A glTF camera sits at its node's origin, looking down -z with +y up; assimp 5.2
+    // also copies the node's translation into mPosition, which would count it twice.
+    if (!IsGltf(Path)) {
+      camera.Eye = source.mPosition;
+      camera.LookAt = source.mLookAt;
+      camera.Up = source.mUp;
+    }
     if (camera.Node < 0) {  // not placed by a node: its own values, in source space
       camera.Eye = Axes * camera.Eye;
       camera.LookAt = aiMatrix3x3(Axes) * camera.LookAt;
@@ -380,8 +393,8 @@ void ModelImporter::ImportCameras() {
     }
     std::string name = source.mName.length > 0 ? source.mName.C_Str() : "Camera" + std::to_string(i + 1);
     // Layers choose cameras by name, so every name must be its own.
-    if (++uses[name] > 1) {
-      const std::string renamed = name + "." + std::to_string(uses[name]);
+    if (++uses[source.mName.C_Str()] > 1) {
+      const std::string renamed = name + "." + std::to_string(uses[source.mName.C_Str()]);
       Notes.Warn("a second camera named " + Quoted(name) + " is imported as " + Quoted(renamed));
       name = renamed;
     }

@@ -79,9 +79,9 @@ NodePoser::NodePoser(const aiScene& source, const aiAnimation* animation) {
   }
 }
 
-int NodePoser::Find(const aiString& name) const {
+int NodePoser::Find(const aiString& name, int skip) const {
   for (size_t i = 0; i < Placed.size(); ++i) {
-    if (SameName(Placed[i].Node->mName, name)) return static_cast<int>(i);
+    if (SameName(Placed[i].Node->mName, name) && skip-- == 0) return static_cast<int>(i);
   }
   return -1;
 }

@@ -25,8 +25,9 @@ class NodePoser {
   NodePoser(const aiScene& source, const aiAnimation* animation);
 
   const std::vector<PlacedNode>& Nodes() const { return Placed; }
-  // The first node with this name in walk order, or -1.
-  int Find(const aiString& name) const;
+  // The node with this name in walk order (the first, or the one after `skip`
+  // others of that name), or -1.
+  int Find(const aiString& name, int skip = 0) const;
   // World transforms of every node, in list order, at `seconds` of the animation.
   void Pose(double seconds, std::vector<aiMatrix4x4>& world) const;
   // The animation's length in seconds (its last key or its stated duration, the later).

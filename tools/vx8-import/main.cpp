@@ -6,7 +6,9 @@
 // Warnings (what was left out or changed) go to standard error, one line each; a
 // refused model gets one line "vx8-import: MODEL: <reason>". The scene file is
 // written beside FILE.vx8 under a temporary name, read back with the scene loader,
-// and only then renamed into place, so a failure leaves nothing behind.
+// and only then renamed into place, so a failure leaves nothing behind. The model
+// is read in a child process, so that a model that crashes the reader is refused
+// like any other.
 // Exit status 0 on success, 1 on failure.
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "scene/SceneWriter.h"
 #include "tools/common/PartialFile.h"
 #include "tools/vx8-import/ModelImport.h"
+#include "tools/vx8-import/ReaderGuard.h"
 
 namespace {
 
@@ -81,6 +84,27 @@ void PrintSummary(const Options& options, const Scene& scene) {
   std::printf("\n");
 }
 
+// Reads the model and writes its scene into `temporary`, which must then load.
+// Runs in the guarded child process; says why when it fails.
+int ImportInto(const Options& options, const std::string& temporary) {
+  ImportResult imported = ImportModel(options.Model, options.Import);
+  for (const std::string& warning : imported.Warnings) {
+    std::fprintf(stderr, "vx8-import: %s: warning: %s\n", options.Model.c_str(), warning.c_str());
+  }
+  if (!imported.Model) return Refuse(options.Model, imported.Error);
+  std::string error;
+  if (!WriteScene(*imported.Model, temporary.c_str(), error)) return Refuse(options.Out, error);
+  // What is written must load: the loader reads it back before it takes the name.
+  SceneIO check;
+  check.Log = nullptr;
+  std::unique_ptr<Scene> loaded;
+  if (!check.Load(loaded, temporary.c_str())) {
+    return Refuse(options.Model, "the scene made from it does not load (" + check.LastError + ")");
+  }
+  PrintSummary(options, *imported.Model);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,22 +117,10 @@ int main(int argc, char** argv) {
   // The temporary file first: an output that cannot be written is known before the work.
   PartialFile output;
   if (!output.Create(options.Out, "model.vx8", error)) return Refuse(options.Out, error);
-
-  ImportResult imported = ImportModel(options.Model, options.Import);
-  for (const std::string& warning : imported.Warnings) {
-    std::fprintf(stderr, "vx8-import: %s: warning: %s\n", options.Model.c_str(), warning.c_str());
-  }
-  if (!imported.Model) return Refuse(options.Model, imported.Error);
-
-  if (!WriteScene(*imported.Model, output.Path().c_str(), error)) return Refuse(options.Out, error);
-  // What is written must load: the loader reads it back before it takes the name.
-  SceneIO check;
-  check.Log = nullptr;
-  std::unique_ptr<Scene> loaded;
-  if (!check.Load(loaded, output.Path().c_str())) {
-    return Refuse(options.Model, "the scene made from it does not load (" + check.LastError + ")");
-  }
+  std::string cause;
+  const int status = RunGuarded([&] { return ImportInto(options, output.Path()); }, cause);
+  if (status < 0) return Refuse(options.Model, cause);
+  if (status != 0) return 1;  // the import said why
   if (!output.Commit(error)) return Refuse(options.Out, error);
-  PrintSummary(options, *imported.Model);
   return 0;
 }
