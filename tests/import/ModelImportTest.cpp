@@ -442,6 +442,24 @@ TEST(ImportTest, CameraNamesStayUniqueAndOrthographicCamerasWarn) {
   EXPECT_NE(WarningWith(warnings, "camera \"Shot.2\" is orthographic"), "") << ::testing::PrintToString(warnings);
 }
 
+TEST(ImportTest, ACameraSeenThroughFromTwoNodesWarns) {
+  ScratchFolder folder;
+  GltfModel model;
+  model.Node({{"name", "Square"}, {"mesh", model.Square(1.0f)}});
+  model.Json["cameras"] = {{{"type", "perspective"}, {"perspective", {{"yfov", 0.8}, {"znear", 0.1}}}}};
+  model.Node({{"name", "Near"}, {"camera", 0}, {"translation", {0, 0, 4}}});
+  model.Node({{"name", "Far"}, {"camera", 0}, {"translation", {0, 0, 9}}});
+  std::vector<std::string> warnings;
+  auto scene = ImportAndLoad(folder, model, &warnings);
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->Cameras.size(), 1u);  // the reader makes one camera of it
+  const std::string kept = scene->Cameras[0]->Name;
+  EXPECT_TRUE(kept == "Near" || kept == "Far") << kept;
+  EXPECT_NE(WarningWith(warnings, "camera 0 of the model is used by 2 nodes; the reader keeps one of them, \"" + kept),
+            "")
+      << ::testing::PrintToString(warnings);
+}
+
 // Where a world point appears for a camera: (right, up) over depth, and the depth.
 struct ViewPoint {
   float Right = 0, Up = 0, Depth = 0;

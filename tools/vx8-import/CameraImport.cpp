@@ -111,5 +111,14 @@ std::vector<GltfLens> ReadGltfLenses(const std::string& path) {
     }
     lenses.push_back(lens);
   }
+  const auto nodes = document.find("nodes");
+  if (nodes != document.end() && nodes->is_array()) {
+    for (const nlohmann::json& node : *nodes) {
+      const auto camera = node.is_object() ? node.find("camera") : node.end();
+      if (camera != node.end() && camera->is_number_unsigned() && camera->get<size_t>() < lenses.size()) {
+        ++lenses[camera->get<size_t>()].Nodes;
+      }
+    }
+  }
   return lenses;
 }

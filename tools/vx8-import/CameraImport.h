@@ -19,6 +19,7 @@ struct GltfLens {
   bool Orthographic = false;
   double YFov = 0.0;  // radians, perspective only
   double YMag = 0.0;  // half the height shown, orthographic only
+  int Nodes = 0;      // how many nodes look through this camera
 };
 
 // The cameras of a glTF 2.0 file (.gltf or .glb) in file order; empty when the

@@ -421,6 +421,10 @@ void ModelImporter::ImportCameras() {
       fov = 45.0;
     }
     camera.Fov = static_cast<float>(fov);
+    if (useLenses && lenses[i].Nodes > 1) {
+      Notes.Warn("camera " + std::to_string(i) + " of the model is used by " + std::to_string(lenses[i].Nodes) +
+                 " nodes; the reader keeps one of them, " + Quoted(name) + ": give each node a camera of its own");
+    }
 
     auto made = std::make_unique<Camera>();
     CopyName(made->Name, name.c_str());
