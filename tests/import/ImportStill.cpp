@@ -3,7 +3,7 @@
 // cameras into a 1024 x 512 render target (headless, as the tests do) and writes
 // a PNG, rows from the top.
 //
-//   import-still MODEL OUT.png [CAMERA [TIME_MS]]
+//   import-still MODEL OUT.png [CAMERA [TIME_MS]]   (CAMERA: the first one when not given)
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -34,10 +34,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   Scene& scene = *imported.Model;
-  scene.SetCamera(argc > 3 ? argv[3] : FramingCameraName);
+  // Without a name, the model's first camera (the framing one when it has none).
+  const char* camera = argc > 3 ? argv[3] : scene.Cameras[0]->Name;
+  scene.SetCamera(camera);
   if (argc > 4) scene.SetTime(std::atoi(argv[4]), true);
   if (scene.ActiveCamera == nullptr) {
-    std::fprintf(stderr, "import-still: no camera named %s\n", argv[3]);
+    std::fprintf(stderr, "import-still: no camera named %s\n", camera);
     return 1;
   }
   constexpr int Width = 1024, Height = 512;

@@ -163,7 +163,7 @@ TEST(ImportTest, SharedGeometryBecomesInstancesUnlessSizeOrMirroringDiffers) {
   EXPECT_EQ(scene->PolyCount(), 8);
 }
 
-TEST(ImportTest, ObjQuadsAreTriangulatedWithTheirMtlColours) {
+TEST(ImportTest, ObjQuadsAreTriangulatedWithTheirMtlMaterial) {
   ScratchFolder folder;
   WriteText(folder.File("panel.obj"),
             "mtllib panel.mtl\n"
@@ -171,7 +171,7 @@ TEST(ImportTest, ObjQuadsAreTriangulatedWithTheirMtlColours) {
             "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
             "usemtl Paint\n"
             "f 1 2 3 4\n");
-  WriteText(folder.File("panel.mtl"), "newmtl Paint\nKd 0.2 0.4 0.6\nd 0.5\n");
+  WriteText(folder.File("panel.mtl"), "newmtl Paint\nKd 0.2 0.4 0.6\nd 0.5\nillum 0\n");
   auto scene = ImportAndLoad(folder.File("panel.obj"));
   ASSERT_TRUE(scene);
   ASSERT_EQ(scene->Meshes.size(), 1u);
@@ -181,6 +181,7 @@ TEST(ImportTest, ObjQuadsAreTriangulatedWithTheirMtlColours) {
   EXPECT_STREQ(paint.Name, "Paint");
   EXPECT_TRUE(Near(paint.Diffuse, Vector4(0.2f, 0.4f, 0.6f)));
   EXPECT_FLOAT_EQ(paint.Opacity, 0.5f);
+  EXPECT_FLOAT_EQ(paint.SelfIllumination, 1.0f);  // illum 0: a colour without lighting
   // OBJ has no normals here: they are made, facing the quad's front.
   EXPECT_TRUE(Near(Turned(*scene->Meshes[0], scene->Meshes[0]->Geometry->Faces[0].Normal[0]), Vector4(0, -1, 0)));
 }
