@@ -104,6 +104,9 @@ TEST_F(ImportPictureTest, TheSourceCamerasSeeWhatTheySee) {
   model.Node({{"name", "Tilted"}, {"camera", 1}, {"translation", {0, 0, 6}}, {"rotation", {0, 0, s, c}}});
   // Off to the right and turned a quarter turn to face the model's middle from there.
   model.Node({{"name", "Aside"}, {"camera", 2}, {"translation", {6, 0, 0}}, {"rotation", {0, s, 0, c}}});
+  // A yellow square in the middle that faces +x, towards Aside; the others show it edge on.
+  model.Json["materials"].push_back(FlatColour(1, 1, 0));
+  model.Node({{"name", "Side"}, {"mesh", model.Square(0.5f, 3)}, {"rotation", {0, s, 0, c}}});
   auto scene = ImportAndLoad(folder, model);
   ASSERT_TRUE(scene);
 
@@ -117,9 +120,13 @@ TEST_F(ImportPictureTest, TheSourceCamerasSeeWhatTheySee) {
   EXPECT_GT(tilted.Up.X, tilted.Down.X + 50) << "up turned to the right";
   EXPECT_NEAR(tilted.Up.Y, tilted.Down.Y, 4.0);
 
-  // From the right the squares are seen edge on; only their edges could show.
+  // From the right the markers are seen exactly edge on, and the yellow square in the middle.
   const Picture aside = Show(*scene, "Aside");
-  EXPECT_FALSE(Find(aside, Red).Found && Find(aside, Red).X > 600);
+  EXPECT_FALSE(Find(aside, Red).Found || Find(aside, Green).Found || Find(aside, Blue).Found);
+  const Spot side = Find(aside, Rgba{255, 255, 0});
+  ASSERT_TRUE(side.Found);
+  EXPECT_NEAR(side.X, 512.0, 4.0);
+  EXPECT_NEAR(side.Y, 256.0, 4.0);
 }
 
 TEST_F(ImportPictureTest, SurfacesShowTheirBaseColourLitOrUnlit) {

@@ -465,7 +465,7 @@ void ModelImporter::AddFramingCamera() {
 // The renderer draws only what lies between 1 and 15000 units from the camera.
 void ModelImporter::WarnAboutSize() {
   const double radius = Extent.Radius();
-  if (radius >= 0.5 && radius <= 5000.0) return;
+  if (!(radius > 1e-12) || (radius >= 0.5 && radius <= 5000.0)) return;
   const double suggestion = std::pow(10.0, std::ceil(std::log10(1.0 / radius)));
   char text[256];
   std::snprintf(text, sizeof text,
