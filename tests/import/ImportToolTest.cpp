@@ -121,8 +121,10 @@ TEST(ImportToolTest, AModelThatCrashesTheReaderIsRefusedLikeAnyOther) {
   ToolRun run = RunImport(Shell(path) + " --out " + Shell(folder.File("skin.vx8")));
   ASSERT_TRUE(run.Status == 0 || run.Status == 1) << run.Err;
   if (run.Status == 1) {  // while the reader still crashes
-    EXPECT_EQ(run.Err, "vx8-import: " + path + ": the model reader crashed on it (Segmentation fault); the file is "
-                       "damaged or uses something the reader mishandles\n");
+    // The last line (a sanitizer's report of the crash may come before it).
+    const std::string last = run.Err.substr(run.Err.rfind('\n', run.Err.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("vx8-import: " + path + ": the model reader crashed on it (", 0), 0u) << run.Err;
+    EXPECT_NE(last.find("); the file is damaged or uses something the reader mishandles\n"), std::string::npos);
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"skin.gltf"}));
   } else {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"skin.gltf", "skin.vx8"}));

@@ -12,6 +12,9 @@
 namespace {
 
 volatile std::sig_atomic_t Interrupted = 0;
+// The child's status for a failure it has reported itself. Any other non-zero end
+// (a signal, or a status a crash handler such as AddressSanitizer's chose) is a crash.
+constexpr int ReportedFailure = 64;
 
 void OnInterrupt(int) { Interrupted = 1; }
 
@@ -35,7 +38,7 @@ int RunGuarded(const std::function<int()>& work, std::string& cause) {
     const int status = work();
     std::fflush(stdout);
     std::fflush(stderr);
-    _exit(status);  // the parent owns every file; nothing of its state is torn down here
+    _exit(status == 0 ? 0 : ReportedFailure);  // the parent owns every file; nothing is torn down here
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
@@ -45,13 +48,16 @@ int RunGuarded(const std::function<int()>& work, std::string& cause) {
     }
     if (Interrupted) kill(child, SIGKILL);
   }
-  if (WIFEXITED(status) && !Interrupted) return WEXITSTATUS(status);
+  if (WIFEXITED(status) && !Interrupted) {
+    if (WEXITSTATUS(status) == 0) return 0;
+    if (WEXITSTATUS(status) == ReportedFailure) return 1;
+  }
   const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   if (Interrupted || signal == SIGINT || signal == SIGTERM) {
     cause = "interrupted";
-  } else {
-    cause = std::string("the model reader crashed on it (") + strsignal(signal) +
-            "); the file is damaged or uses something the reader mishandles";
+    return -1;
   }
+  const std::string how = signal != 0 ? strsignal(signal) : "it ended with status " + std::to_string(WEXITSTATUS(status));
+  cause = "the model reader crashed on it (" + how + "); the file is damaged or uses something the reader mishandles";
   return -1;
 }

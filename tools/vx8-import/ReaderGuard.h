@@ -7,7 +7,8 @@
 #include <functional>
 #include <string>
 
-// Runs `work` in a child process and returns its exit status. When the child
-// ends by a signal, or the program is interrupted (SIGINT, SIGTERM) while it
-// works, -1 is returned with the cause in `cause`.
+// Runs `work` in a child process: 0 when it returned 0, 1 when it returned
+// anything else (having said why). When the child ends otherwise (a signal, or a
+// crash handler's own exit), or the program is interrupted (SIGINT, SIGTERM)
+// while it works, -1 is returned with the cause in `cause`.
 int RunGuarded(const std::function<int()>& work, std::string& cause);
