@@ -11,6 +11,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libpng-dev libstb-dev libfreetype-dev fonts-dejavu-core
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool ffmpeg lame mpg123
+  libassimp-dev assimp-testmodels nlohmann-json3-dev
 )
 
 missing=()

@@ -1,5 +1,5 @@
 // The recipe table: which builder makes which scene file, in the scene
-// registry's order. The file names match driver/ProductionTable's paths.
+// registry's order. The file names match timeline/ProductionTable's paths.
 #include "tools/content/Scenes.h"
 
 const SceneRecipe SceneRecipes[SceneRecipeCount] = {

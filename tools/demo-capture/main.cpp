@@ -25,11 +25,11 @@
 #include "driver/FrameRenderer.h"
 #include "production/Script.h"
 #include "platform/SdlPlatform.h"
+#include "tools/common/PartialFile.h"
 #include "tools/demo-capture/CaptureLoop.h"
 #include "tools/demo-capture/CaptureRange.h"
 #include "tools/demo-capture/Encoder.h"
 #include "tools/demo-capture/FrameQueue.h"
-#include "tools/demo-capture/PartialFile.h"
 #include "render/PixelReader.h"
 #include "timeline/ProductionFile.h"
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     return Fail("cannot read the music \"" + musicFile + "\" in \"" + workingFolder + "\": " + std::strerror(errno));
   }
   PartialFile output;
-  if (!output.Create(options.OutPath, error)) return Fail(error);
+  if (!output.Create(options.OutPath, "capture.mp4", error)) return Fail(error);
 
   SdlPlatform::UseOffscreenDriverWithoutDisplay();
   FrameRenderer renderer;

@@ -1,5 +1,5 @@
 // PartialFile: unique temporary output name, rename on success, removal otherwise.
-#include "tools/demo-capture/PartialFile.h"
+#include "tools/common/PartialFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,24 +22,26 @@ std::string FolderOf(const std::string& path) {
 
 PartialFile::~PartialFile() { Remove(); }
 
-bool PartialFile::Create(const std::string& finalPath, std::string& error) {
+bool PartialFile::Create(const std::string& finalPath, const std::string& exampleName, std::string& error) {
   const std::string folder = FolderOf(finalPath);
   struct stat info;
   if (stat(finalPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-    error = "\"" + finalPath + "\" is a folder; give a file name such as " + finalPath + "/capture.mp4";
+    error = "\"" + finalPath + "\" is a folder; give a file name such as " + finalPath + "/" + exampleName;
     return false;
   }
-  // The ".mp4" ending lets every tool that looks at the file meanwhile recognise it.
-  constexpr int SuffixLength = 4;
-  std::string pattern = finalPath + ".partial-XXXXXX.mp4";
+  // The final ending (".mp4") lets every tool that looks at the file meanwhile recognise it.
+  const size_t dot = exampleName.rfind('.');
+  const std::string ending = dot == std::string::npos ? std::string() : exampleName.substr(dot);
+  const int suffixLength = static_cast<int>(ending.size());
+  std::string pattern = finalPath + ".partial-XXXXXX" + ending;
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = mkstemps(name.data(), SuffixLength);
+  const int fd = mkstemps(name.data(), suffixLength);
   if (fd < 0) {
     error = "cannot write into the folder \"" + folder + "\": " + std::strerror(errno);
     return false;
   }
-  // mkstemps makes the file private; the video gets the permissions of any new file.
+  // mkstemps makes the file private; the output gets the permissions of any new file.
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
