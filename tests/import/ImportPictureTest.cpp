@@ -8,6 +8,8 @@
 
 #include "ImportFixtures.h"
 #include "RenderTestSupport.h"
+#include "driver/FrameRenderer.h"
+#include "timeline/ProductionFile.h"
 
 namespace importtest {
 namespace {
@@ -176,6 +178,45 @@ TEST_F(ImportPictureTest, PicturesAreTheRightWayRound) {
   EXPECT_LT(red.Y, blue.Y);
   EXPECT_LT(blue.X, white.X);
   EXPECT_LT(green.Y, white.Y);
+}
+
+// The whole path an author takes: vx8-import writes the scene, a production file names it
+// with one layer, and the production's own frame path (what demo-frame and the player
+// show) draws it: the markers stand upright in the window, the picture's band centred.
+TEST(ImportThroughAProduction, TheImportedModelPlaysInAProductionFile) {
+  ScratchFolder folder;
+  GltfModel model;
+  AddMarkers(model);
+  model.Write(folder.File("model.gltf"));
+  const ToolRun run = RunImport("'" + folder.File("model.gltf") + "' --out '" + folder.File("model.vx8") + "'");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  WriteText(folder.File("show.json"), R"({
+    "name": "Imported",
+    "scenes": [{"alias": "MODEL", "file": "model.vx8"}],
+    "layers": [{"start": 0, "end": 5000, "scene": "MODEL", "camera": "Camera01"}]
+  })");
+  ProductionDescription production;
+  std::string error;
+  ASSERT_TRUE(ReadProductionFile(folder.File("show.json"), production, error)) << error;
+
+  FrameRenderer renderer;
+  ASSERT_TRUE(renderer.Open(production));
+  Picture frame;
+  frame.Width = renderer.Width();
+  frame.Height = renderer.Height();
+  std::vector<uint8_t> topDown(static_cast<size_t>(frame.Width) * frame.Height * 4);
+  EXPECT_GT(renderer.RenderFrame(1000, topDown.data()), 0);
+  // Picture keeps GL's bottom-up rows.
+  const size_t rowBytes = static_cast<size_t>(frame.Width) * 4;
+  for (int row = frame.Height - 1; row >= 0; --row) {
+    frame.Pixels.insert(frame.Pixels.end(), topDown.begin() + row * rowBytes, topDown.begin() + (row + 1) * rowBytes);
+  }
+  const auto [up, right, down] = FindMarkers(frame);
+  EXPECT_LT(up.Y, down.Y - 50) << "up is up";
+  EXPECT_GT(right.X, up.X + 50) << "right is right";
+  // The 1024 x 512 layer covers rows 128 to 640 of the 768-row window; the model is its middle.
+  EXPECT_NEAR((up.Y + down.Y) / 2.0, 384.0, 20.0);
+  EXPECT_NEAR((up.X + right.X) / 2.0, 512.0, 10.0);
 }
 
 }  // namespace
