@@ -180,8 +180,10 @@ void Player::Reload() {
     MusicStamp = musicStamp;
     OpenMusic();
     Seek(time);
-    Music.Play();
+    // Paused before it is started, a paused player's music stays held: not a buffer is
+    // heard and its clock does not move on between the two calls.
     if (paused) Music.SetPaused(true);
+    Music.Play();
   }
   ++ReloadCount;
   Dirty = true;

@@ -40,9 +40,10 @@ constexpr Rgb Quad{255, 255, 255};
 constexpr Rgb OtherBackdrop{30, 200, 30};
 constexpr Rgb LitBar{255, 140, 26};  // the strip's bar of an active layer
 
-// The production file: one scene, one layer over the whole production.
-std::string ProductionText(int32_t layerStart = 0) {
-  return R"({"name": "PLAYERTEST", "end": 20000,
+// The production file: one scene, one layer over the whole production, and music when
+// asked for (the scripted music never reads the file).
+std::string ProductionText(int32_t layerStart = 0, bool withMusic = false) {
+  return std::string(R"({"name": "PLAYERTEST", "end": 20000,)") + (withMusic ? R"( "music": "song.mp3",)" : "") + R"(
   "render_targets": {"count": 1, "width": 256, "height": 128},
   "scenes": [{"alias": "QUAD", "file": "quad.vx8"}],
   "layers": [{"start": )" +
@@ -514,6 +515,35 @@ TEST_F(PlayerTest, AChangedSceneFileIsShownAndADamagedOneKeepsTheLastGoodVersion
       << Console.str();
   ExpectQuadOnOneSide(Backdrop);
 }
+
+class PlayerMusicReloadTest : public PlayerTest, public testing::WithParamInterface<bool> {};
+
+// A changed music file is opened again where the picture is; a paused player's music is
+// paused before it is started again, so it is never heard running.
+TEST_P(PlayerMusicReloadTest, AChangedMusicFileIsOpenedAgainWhereThePictureIs) {
+  const bool paused = GetParam();
+  const std::string song = Folder.File("song.mp3");
+  ReplaceText(song, "first take");
+  ReplaceText(ProductionPath(), ProductionText(0, true));
+  std::string error;
+  ASSERT_TRUE(ReadProductionFile(ProductionPath(), Description, error)) << error;
+  Start(1050);
+  EXPECT_EQ(MusicLog, (Lines{"music.Stop", "music.Open " + song + " once", "music.Seek 1000", "music.Play"}));
+  Backend.AdvanceClock(500);
+  if (paused) Pause();
+  MusicLog.clear();
+
+  ASSERT_TRUE(AfterChange([&] { ReplaceText(song, "second, longer take"); }, Reloaded(1))) << Console.str();
+  Lines expected = {"music.Stop", "music.Open " + song + " once", "music.Seek 1500"};
+  if (paused) expected.push_back("music.SetPaused 1");
+  expected.push_back("music.Play");
+  EXPECT_EQ(MusicLog, expected);
+  EXPECT_EQ(ThePlayer->Time(), 1550);
+  EXPECT_EQ(ThePlayer->IsPaused(), paused);
+}
+
+INSTANTIATE_TEST_SUITE_P(PausedOrPlaying, PlayerMusicReloadTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Paused" : "Playing"; });
 
 TEST_F(PlayerTest, ABrokenProductionFileIsReportedOnceAndTheLastGoodVersionPlays) {
   Start(1050);
