@@ -180,8 +180,10 @@ void Player::Reload() {
     MusicStamp = musicStamp;
     OpenMusic();
     Seek(time);
-    Music.Play();
+    // Paused before it is started, a paused player's music stays held: not a buffer is
+    // heard and its clock does not move on between the two calls.
     if (paused) Music.SetPaused(true);
+    Music.Play();
   }
   ++ReloadCount;
   Dirty = true;
@@ -209,12 +211,15 @@ bool Player::Frame() {
     clock.Sleep(PausedNapMs);
     return true;
   }
+  // A key or a reload changed what the title shows (the pause mark, a time sought): it is
+  // rewritten with this frame, not up to an interval later.
+  const bool changed = Dirty;
   Dirty = false;
 
   Polycount = Current ? Current->Render(time) : 0;
   if (ShowStrip) Strip.Draw(Window.Width(), Window.Height(), time, LoopStart, LoopEnd);
   const uint32_t now = clock.Ticks();
-  if (now - LastTitleTicks >= TitleIntervalMs || Music.Paused()) {
+  if (changed || now - LastTitleTicks >= TitleIntervalMs) {
     FormatPlayerTitle(TitleStats{Frames, now - StartTicks, static_cast<uint32_t>(time), Polycount},
                       Description.Name.c_str(), Music.Paused(), Title, sizeof Title);
     Window.SetTitle(Title);

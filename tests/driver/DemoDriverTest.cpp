@@ -1,213 +1,277 @@
-// Tests of the driver's start-up and shutdown order, its console lines and exit statuses,
-// with a fake window, clock, music and production recording every call in one log.
+// Tests of the driver's start-up and shutdown order, its console lines and exit statuses.
+// The driver runs a real GLWindow over the scripted platform, with a scripted music and
+// production; all three write into the platform's call log, so the log is the order of
+// every step from the window's opening to its closing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "DriverFakes.h"
 #include "driver/DemoDriver.h"
+#include "driver/FrameLoop.h"
+#include "platform/GLWindow.h"
+#include "support/FakeMusic.h"
+#include "support/FakePlatform.h"
 
 namespace {
 
-constexpr int NoQuit = 1 << 30;
+using Lines = std::vector<std::string>;
 
-// One run of the driver over fakes. The production's build logs its stages and prints a
-// line of its own, so its place in the console and in the call order can be checked.
+// One run of the driver over the fakes. The production's build logs its stages, checks
+// that it runs in the window's current context and prints a line of its own, so its place
+// in the console and in the call order can be checked.
 struct DriverRig {
-  CallLog log;
+  FakePlatform platform;
+  FakeMusic music{platform.Calls};
   std::ostringstream console;
-  FakeClock clock{log};
-  FakeMusic music{log};
-  bool windowCreateOk = true;
-  int pumpsBeforeQuit = NoQuit;
   bool fullscreen = false;
-  FakeWindow* window = nullptr;  // owned by the driver while it lives
+  std::function<bool()> soundSupported;  // empty: no check
+  bool buildSucceeds = true;
+  int quitDuringFrame = 0;
+  std::vector<uint32_t> positions = {221200};
+  bool buildRanInCurrentContext = false;
 
   int Run() {
+    music.Positions = positions;
     DemoDriver driver(DemoDriver::Parts{
-        [this] {
-          auto made = std::make_unique<FakeWindow>(log, windowCreateOk, pumpsBeforeQuit);
-          window = made.get();
-          return made;
-        },
+        platform,
         music,
-        clock,
-        [this](DemoWindow&, const std::function<void()>& presentBlankFrame) {
-          log.push_back("build.Begin");
+        [this](GLWindow& window, const std::function<void()>& presentBlankFrame) -> std::unique_ptr<Production> {
+          platform.Calls.push_back("build.Begin");
+          buildRanInCurrentContext = window.GetGLContext() && platform.CurrentContext() == window.GetGLContext();
           console << "production build line" << std::endl;
           presentBlankFrame();
-          log.push_back("build.End");
+          platform.Calls.push_back("build.End");
+          if (!buildSucceeds) return nullptr;
           // 60 ms frames: the title falls due in the second frame.
-          return std::unique_ptr<Production>(std::make_unique<FakeProduction>(log, clock, 60, 10));
+          auto production = std::make_unique<FakeProduction>(platform, 60, 10);
+          production->QuitDuringFrame = quitDuringFrame;
+          return production;
         },
         console,
         fullscreen,
+        soundSupported,
     });
     return driver.Run();
   }
+
+  Lines Log() const { return platform.CallsWithoutExtensionQueries(); }
   // Timeline times of the frames rendered, from the log (the production is gone after the run).
   std::vector<int> RenderedTimes() const {
     const std::string prefix = "production.Render ";
     std::vector<int> times;
-    for (const std::string& call : log) {
-      if (call.compare(0, prefix.size(), prefix) == 0) times.push_back(std::stoi(call.substr(prefix.size())));
-    }
+    for (const std::string& call : platform.CallsStartingWith(prefix)) times.push_back(std::stoi(call.substr(prefix.size())));
     return times;
   }
-  bool Logged(const std::string& call) const { return std::find(log.begin(), log.end(), call) != log.end(); }
-  // Index of the first log entry equal to call; log.size() when missing.
+  bool Logged(const std::string& call) const { return IndexOf(call) != platform.Calls.size(); }
+  // Index of the first log entry equal to call; the log's size when missing.
   size_t IndexOf(const std::string& call) const {
-    return static_cast<size_t>(std::find(log.begin(), log.end(), call) - log.begin());
+    return static_cast<size_t>(std::find(platform.Calls.begin(), platform.Calls.end(), call) - platform.Calls.begin());
+  }
+  // Everything the run opened is closed again.
+  void ExpectNothingLeftOpen() const {
+    EXPECT_EQ(platform.LiveWindows(), 0u);
+    EXPECT_EQ(platform.LiveContexts(), 0u);
+    EXPECT_FALSE(platform.VideoRunning());
+    EXPECT_EQ(GLWindow::LiveWindowCount(), 0);
+    EXPECT_FALSE(music.IsOpen());
   }
 };
+
+const std::string RunConsole = "Init OpenGL ... ok!\nproduction build line\nKill OpenGL ... ok!\n";
 
 TEST(DemoDriver, NormalRunStartsUpInOrderPlaysToTheEndAndTearsDownInReverse) {
   for (bool fullscreen : {false, true}) {
     SCOPED_TRACE(fullscreen ? "fullscreen build" : "windowed build");
     DriverRig rig;
     rig.fullscreen = fullscreen;
-    rig.music.positions = {0, 100000, 221200};
+    rig.soundSupported = [] { return true; };
+    rig.positions = {0, 100000, 221200};
     EXPECT_EQ(rig.Run(), ExitAfterRun);
-    EXPECT_EQ(rig.console.str(), "Init OpenGL ... ok!\nproduction build line\nKill OpenGL ... ok!\n");
-    const CallLog expected = {
-        std::string("window.Create NOCTURNE 0,0 1024x768 samples 0") + (fullscreen ? " fullscreen" : " windowed"),
-        "window.MakeCurrent",
-        "window.Show",
-        "window.ClearToBlank",  // blank frame after showing the window
-        "window.Pump",
-        "window.Swap",
-        "music.Create",
-        "music.LibrariesSupported",
-        "music.Init 1 0",
-        "music.OpenStream data/nocturne.mp3 42",  // looping 2D stream, mode 0x2A
+    EXPECT_EQ(rig.console.str(), RunConsole);
+    EXPECT_TRUE(rig.buildRanInCurrentContext);
+    Lines expected = {
+        "StartVideo",
+        fullscreen ? "CreateWindow NOCTURNE x=0 y=0 w=1024 h=768 borderless samples=0"
+                   : "DesktopSize",
+    };
+    if (!fullscreen) expected.push_back("CreateWindow NOCTURNE x=128 y=128 w=1024 h=768 decorated samples=0");
+    const Lines opened = {"CreateContext window1", "MakeCurrent window1 context1", "MakeCurrent null null",
+                          "DrawableSize window1"};
+    expected.insert(expected.end(), opened.begin(), opened.end());
+    if (fullscreen) {
+      // The first 1024-wide 32-bit mode in the platform's order.
+      const Lines modes = {"DisplayModeAt 0", "DisplayModeAt 1", "DisplayModeAt 2",
+                           "SwitchDisplayMode window1 1024x768x32@75"};
+      expected.insert(expected.end(), modes.begin(), modes.end());
+    }
+    const Lines run = {
+        "MakeCurrent window1 context1",
+        "ShowWindow window1",
+        "Swap window1",  // blank frame after showing the window
+        "music.Open data/nocturne.mp3 loop",
         "build.Begin",
-        "window.ClearToBlank",  // the build's blank frame
-        "window.Pump",
-        "window.Swap",
+        "Swap window1",  // the build's blank frame
         "build.End",
         "Sleep 10",
         "music.Play",
-        "window.Pump",  // quit check before the first frame
         "production.Render 50",
-        "window.Swap",
-        "music.Update",
-        "window.Pump",
+        "Swap window1",
         "production.Render 100050",
-        "window.SetTitle",  // 120 ms into playback
-        "window.Swap",
-        "music.Update",
-        "window.Pump",
+        "SetTitle window1 NOCTURNE :: 16.67 FPS, PATTERN 13, TIME 01:40, POLYCOUNT 10",  // 120 ms into playback
+        "Swap window1",
         "production.Render 221250",
-        "window.Swap",
-        "music.Update",
-        "window.Pump",
+        "Swap window1",
         "production.Destroyed",
-        "music.Release",
-        "window.Close",
-        "window.Destroyed",
+        "music.Stop",
+        "MakeCurrent null null",
+        "DeleteContext context1",
+        "DestroyWindow window1",
     };
-    EXPECT_EQ(rig.log, expected);
+    expected.insert(expected.end(), run.begin(), run.end());
+    if (fullscreen) {
+      expected.push_back("RestoreDisplayMode");
+      expected.push_back("ShowCursor 1");
+    }
+    expected.push_back("StopVideo");
+    EXPECT_EQ(rig.Log(), expected);
+    rig.ExpectNothingLeftOpen();
   }
 }
 
-TEST(DemoDriver, WindowThatCannotBeCreatedEndsStartUpWithStatusZero) {
-  DriverRig rig;
-  rig.windowCreateOk = false;
-  EXPECT_EQ(rig.Run(), ExitStartFailed);
-  EXPECT_EQ(rig.console.str(), "Init OpenGL ... failed!\nKill OpenGL ... ok!\n");
-  EXPECT_TRUE(rig.Logged("window.Close"));
-  EXPECT_TRUE(rig.Logged("window.Destroyed"));
-  EXPECT_FALSE(rig.Logged("window.Show"));
-  EXPECT_FALSE(rig.Logged("music.Create"));
-  EXPECT_FALSE(rig.Logged("build.Begin"));
+TEST(DemoDriver, WindowThatCannotBeOpenedEndsStartUpWithStatusZero) {
+  for (const char* step : {"StartVideo", "CreateWindow", "CreateContext", "MakeCurrent", "ReleaseCurrent"}) {
+    SCOPED_TRACE(step);
+    DriverRig rig;
+    rig.platform.Fail(step, 2);
+    EXPECT_EQ(rig.Run(), ExitStartFailed);
+    EXPECT_EQ(rig.console.str(), "Init OpenGL ... failed!\nKill OpenGL ... ok!\n");
+    EXPECT_FALSE(rig.platform.CallsStartingWith("MessageBox [error]").empty()) << "the cause is shown";
+    EXPECT_FALSE(rig.Logged("ShowWindow window1"));
+    EXPECT_TRUE(rig.platform.CallsStartingWith("music.").empty());
+    EXPECT_FALSE(rig.Logged("build.Begin"));
+    rig.ExpectNothingLeftOpen();
+  }
 }
 
-// Which versions count as too old is the sound layer's own test (tests/sound/MusicTest.cpp);
-// here, what the driver does with the answer.
-TEST(DemoDriver, SoundLibrariesTooOldStopStartUpBeforeLoading) {
-  for (const bool supported : {true, false}) {
-    SCOPED_TRACE(supported);
+TEST(DemoDriver, SoundLibrariesTooOldStopBeforeLoading) {
+  struct Case {
+    const char* Name;
+    std::function<bool()> Check;
+    bool Proceeds;
+  } const cases[] = {
+      {"no check", nullptr, true},
+      {"new enough", [] { return true; }, true},
+      {"too old", [] { return false; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
     DriverRig rig;
-    rig.music.librariesSupported = supported;
-    rig.music.positions = {221200};
+    rig.soundSupported = c.Check;
     const int status = rig.Run();
-    if (supported) {
+    if (c.Proceeds) {
       EXPECT_EQ(status, ExitAfterRun);
-      EXPECT_TRUE(rig.Logged("production.Render 221250"));
-      EXPECT_EQ(rig.console.str().find("Old version of FMOD"), std::string::npos);
+      EXPECT_EQ(rig.RenderedTimes(), std::vector<int>{221250});
+      EXPECT_EQ(rig.console.str(), RunConsole);
     } else {
       EXPECT_EQ(status, ExitStartFailed);
       EXPECT_EQ(rig.console.str(), "Init OpenGL ... ok!\nOld version of FMOD\nKill OpenGL ... ok!\n");
-      EXPECT_FALSE(rig.Logged("music.Init 1 0"));
+      EXPECT_FALSE(rig.Logged("music.Open data/nocturne.mp3 loop"));
       EXPECT_FALSE(rig.Logged("build.Begin"));
-      // Nothing is left open: sound released before the window closes.
-      EXPECT_LT(rig.IndexOf("music.Release"), rig.IndexOf("window.Close"));
+      // Nothing is left open: the music is stopped before the window closes.
+      EXPECT_LT(rig.IndexOf("music.Stop"), rig.IndexOf("DestroyWindow window1"));
     }
+    rig.ExpectNothingLeftOpen();
   }
-}
-
-TEST(DemoDriver, SoundSystemThatCannotBeCreatedEndsStartUp) {
-  DriverRig rig;
-  rig.music.createOk = false;
-  EXPECT_EQ(rig.Run(), ExitStartFailed);
-  EXPECT_EQ(rig.console.str(), "Init OpenGL ... ok!\nSound system could not be created\nKill OpenGL ... ok!\n");
-  EXPECT_FALSE(rig.Logged("music.LibrariesSupported"));
-  EXPECT_FALSE(rig.Logged("build.Begin"));
 }
 
 TEST(DemoDriver, QuitDuringLoadingFinishesLoadingThenShutsDownWithoutAFrame) {
   DriverRig rig;
-  rig.pumpsBeforeQuit = 0;  // Escape pressed before the first blank frame
-  rig.music.positions = {0};
+  rig.platform.QueueKey(KeyEscape);  // pressed before the first blank frame
+  rig.positions = {0};
   EXPECT_EQ(rig.Run(), ExitAfterRun);
   EXPECT_TRUE(rig.Logged("build.End"));
   EXPECT_TRUE(rig.Logged("music.Play"));
   EXPECT_TRUE(rig.RenderedTimes().empty());
-  EXPECT_FALSE(rig.Logged("music.Update"));
-  EXPECT_EQ(rig.console.str(), "Init OpenGL ... ok!\nproduction build line\nKill OpenGL ... ok!\n");
-  const CallLog tail(rig.log.end() - 5, rig.log.end());
-  EXPECT_EQ(tail, (CallLog{"window.Pump", "production.Destroyed", "music.Release", "window.Close",
-                           "window.Destroyed"}));
+  EXPECT_EQ(rig.music.PositionReads, 0);
+  EXPECT_EQ(rig.console.str(), RunConsole);
+  const Lines log = rig.Log();
+  const Lines tail(log.end() - 7, log.end());
+  EXPECT_EQ(tail, (Lines{"music.Play", "production.Destroyed", "music.Stop", "MakeCurrent null null",
+                         "DeleteContext context1", "DestroyWindow window1", "StopVideo"}));
+  rig.ExpectNothingLeftOpen();
 }
 
 TEST(DemoDriver, EarlyQuitDuringPlaybackStillExitsWithOne) {
   DriverRig rig;
-  rig.pumpsBeforeQuit = 2 + 1 + 3;  // two blank frames, the pre-loop check, then the quit after frame four
-  rig.music.positions = {0, 1000, 2000, 3000, 4000};
+  rig.quitDuringFrame = 4;
+  rig.positions = {0, 1000, 2000, 3000, 4000};
   EXPECT_EQ(rig.Run(), ExitAfterRun);
   EXPECT_EQ(rig.RenderedTimes(), (std::vector<int>{50, 1050, 2050, 3050}));
-  EXPECT_EQ(rig.console.str(), "Init OpenGL ... ok!\nproduction build line\nKill OpenGL ... ok!\n");
-}
-
-// A driver over fakes whose production cannot be built.
-struct BareDriver {
-  CallLog log;
-  std::ostringstream console;
-  FakeClock clock{log};
-  FakeMusic music{log};
-  DemoDriver driver{DemoDriver::Parts{[this] { return std::make_unique<FakeWindow>(log, true, NoQuit); }, music, clock,
-                                      [](DemoWindow&, const std::function<void()>&) {
-                                        return std::unique_ptr<Production>();
-                                      },
-                                      console, false}};
-};
-
-TEST(DemoDriver, KillOpenGLPrintsNothingWithoutAWindow) {
-  BareDriver bare;
-  EXPECT_TRUE(bare.driver.KillOpenGL());
-  bare.driver.PresentBlankFrame();  // no window: nothing to show, no crash
-  EXPECT_EQ(bare.console.str(), "");
-  EXPECT_TRUE(bare.log.empty());
+  EXPECT_EQ(rig.console.str(), RunConsole);
+  rig.ExpectNothingLeftOpen();
 }
 
 TEST(DemoDriver, ProductionThatCannotBeBuiltEndsStartUpAndReleasesEverything) {
-  BareDriver bare;
-  EXPECT_EQ(bare.driver.Run(), ExitStartFailed);
-  EXPECT_EQ(bare.console.str(), "Init OpenGL ... ok!\nProduction could not be built\nKill OpenGL ... ok!\n");
-  EXPECT_EQ(std::count(bare.log.begin(), bare.log.end(), "music.Play"), 0);
-  EXPECT_EQ(bare.log.back(), "window.Destroyed");
+  DriverRig rig;
+  rig.buildSucceeds = false;
+  EXPECT_EQ(rig.Run(), ExitStartFailed);
+  EXPECT_EQ(rig.console.str(),
+            "Init OpenGL ... ok!\nproduction build line\nProduction could not be built\nKill OpenGL ... ok!\n");
+  EXPECT_FALSE(rig.Logged("music.Play"));
+  EXPECT_LT(rig.IndexOf("music.Stop"), rig.IndexOf("DestroyWindow window1"));
+  EXPECT_EQ(rig.platform.Calls.back(), "StopVideo");
+  rig.ExpectNothingLeftOpen();
+}
+
+TEST(DemoDriver, InitOpenGLOpensAHiddenWindowWithNoContextCurrentAndKillOpenGLClosesIt) {
+  FakePlatform platform;
+  std::ostringstream console;
+  std::unique_ptr<GLWindow> window = InitOpenGL(platform, "Show", false, console, 640, 480);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(console.str(), "Init OpenGL ... ok!\n");
+  EXPECT_EQ(platform.CallsStartingWith("CreateWindow"), Lines{"CreateWindow Show x=320 y=272 w=640 h=480 decorated samples=0"});
+  EXPECT_EQ(platform.CountCalls("ShowWindow"), 0u);
+  EXPECT_EQ(platform.CurrentContext(), nullptr);
+  EXPECT_EQ(window->Width(), 640);
+  EXPECT_EQ(window->Height(), 480);
+
+  KillOpenGL(window, console);
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(console.str(), "Init OpenGL ... ok!\nKill OpenGL ... ok!\n");
+  EXPECT_EQ(platform.LiveWindows(), 0u);
+  EXPECT_FALSE(platform.VideoRunning());
+
+  KillOpenGL(window, console);  // nothing left to kill: prints nothing
+  EXPECT_EQ(console.str(), "Init OpenGL ... ok!\nKill OpenGL ... ok!\n");
+}
+
+TEST(DemoDriver, KillOpenGLPrintsNothingWithoutAWindow) {
+  std::ostringstream console;
+  std::unique_ptr<GLWindow> none;
+  KillOpenGL(none, console);
+  EXPECT_EQ(console.str(), "");
+}
+
+TEST(DemoDriver, BlankFrameIsShownAndKeepsAQuitPending) {
+  FakePlatform platform;
+  std::ostringstream console;
+  std::unique_ptr<GLWindow> window = InitOpenGL(platform, ProductionName, false, console);
+  ASSERT_NE(window, nullptr);
+  window->MakeCurrent();
+  platform.Calls.clear();
+  platform.QueueKey(KeyEscape);
+  platform.QueueKey(KeyRight);
+  PresentBlankFrame(*window);
+  EXPECT_EQ(platform.Calls, Lines{"Swap window1"});
+  EXPECT_FALSE(window->PumpMessages()) << "the quit request stays pending for the loop";
+  EXPECT_EQ(platform.PendingEvents(), 1u) << "nothing after the quit request is acted on";
+  KillOpenGL(window, console);
 }
 
 }  // namespace

@@ -1,39 +1,55 @@
 // Tests of the frame loop and the title line: the end of the production, pattern and time
-// fields, the frame-rate figure, the 100 ms title throttle and quit handling, driven with
-// scripted music positions and a clock that moves by a fixed step per frame.
+// fields, the frame-rate figure, the 100 ms title throttle and quit handling. The loop runs
+// on a GLWindow over the scripted platform, with scripted music positions and a clock
+// that moves by a fixed step per frame.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "DriverFakes.h"
 #include "driver/FrameLoop.h"
+#include "platform/GLWindow.h"
+#include "support/FakeMusic.h"
+#include "support/FakePlatform.h"
 
 namespace {
 
+using Lines = std::vector<std::string>;
+
+// One open window on the scripted platform, its opening calls cleared from the log, so
+// the log holds the loop's calls only: frames, titles and swaps.
 struct LoopRig {
-  CallLog log;
-  FakeClock clock{log};
-  FakeMusic music{log};
-  FakeWindow window;
+  FakePlatform platform;
+  GLWindow window{platform};
+  FakeMusic music{platform.Calls};
   FakeProduction production;
 
-  LoopRig(std::vector<uint32_t> positions, int pumpsBeforeQuit, uint32_t frameMs = 30, int polycount = 1234)
-      : window(log, true, pumpsBeforeQuit), production(log, clock, frameMs, polycount) {
-    music.positions = std::move(positions);
+  LoopRig(std::vector<uint32_t> positions, int quitDuringFrame, uint32_t frameMs = 30, int polycount = 1234)
+      : production(platform, frameMs, polycount) {
+    EXPECT_TRUE(window.Create(ProductionName, 0, 0, 1024, 768, 0, false));
+    platform.Calls.clear();
+    music.Positions = std::move(positions);
+    production.QuitDuringFrame = quitDuringFrame;
   }
-  LoopResult Run() { return RunFrameLoop(window, clock, music, production); }
-  int Count(const std::string& call) const { return static_cast<int>(std::count(log.begin(), log.end(), call)); }
+  ~LoopRig() { window.Close(); }
+
+  LoopResult Run() { return RunFrameLoop(window, music, production); }
+  Lines Titles() const {
+    Lines titles;
+    for (const std::string& line : platform.CallsStartingWith("SetTitle window1 ")) titles.push_back(line.substr(17));
+    return titles;
+  }
 };
 
-constexpr int NoQuit = 1 << 30;
+constexpr int NoQuit = 0;
 
 struct EndCase {
-  const char* name;
-  std::vector<uint32_t> rawPositions;  // as the sound library reports them
-  int pumpsBeforeQuit;
-  LoopResult::End end;
-  std::vector<int> renderedTimes;
+  const char* Name;
+  std::vector<uint32_t> RawPositions;  // as the music reports them
+  int QuitDuringFrame;
+  LoopResult::End End;
+  std::vector<int> RenderedTimes;
 };
 
 TEST(FrameLoop, EndsAfterTheFrameThatReachesTheEnd) {
@@ -45,69 +61,78 @@ TEST(FrameLoop, EndsAfterTheFrameThatReachesTheEnd) {
       {"past the end", {0, 400000}, NoQuit, LoopResult::End::ReachedEnd, {50, 400050}},
   };
   for (const EndCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    LoopRig rig(c.rawPositions, c.pumpsBeforeQuit);
+    SCOPED_TRACE(c.Name);
+    LoopRig rig(c.RawPositions, c.QuitDuringFrame);
     const LoopResult result = rig.Run();
-    EXPECT_EQ(result.end, c.end);
-    EXPECT_EQ(rig.production.times, c.renderedTimes);
-    EXPECT_EQ(result.frames, c.renderedTimes.size());
-    EXPECT_EQ(rig.Count("window.Swap"), static_cast<int>(c.renderedTimes.size()));  // the last frame is shown
-    EXPECT_EQ(rig.music.updates, static_cast<int>(c.renderedTimes.size()));
+    EXPECT_EQ(result.How, c.End);
+    EXPECT_EQ(rig.production.Times, c.RenderedTimes);
+    EXPECT_EQ(result.Frames, c.RenderedTimes.size());
+    EXPECT_EQ(result.LastPosition, static_cast<uint32_t>(c.RenderedTimes.back()));
+    // The last frame is shown; the music is read once per frame, never ahead.
+    EXPECT_EQ(rig.platform.CountCalls("Swap window1"), c.RenderedTimes.size());
+    EXPECT_EQ(rig.music.PositionReads, static_cast<int>(c.RenderedTimes.size()));
+  }
+}
+
+TEST(FrameLoop, EscapeOrClosingTheWindowEndsTheLoopAfterTheFrameShown) {
+  for (Event::Kind quit : {Event::Kind::KeyDown, Event::Kind::CloseRequest}) {
+    SCOPED_TRACE(quit == Event::Kind::KeyDown ? "Escape" : "window closed");
+    LoopRig rig({0, 1000, 2000, 3000, 4000}, 4);
+    rig.production.Quit = Event{quit, quit == Event::Kind::KeyDown ? KeyEscape : KeyNone, false};
+    const LoopResult result = rig.Run();
+    EXPECT_EQ(result.How, LoopResult::End::Quit);
+    EXPECT_EQ(rig.production.Times, (std::vector<int>{50, 1050, 2050, 3050}));
+    EXPECT_EQ(rig.platform.CountCalls("Swap window1"), 4u);
+    EXPECT_EQ(result.LastPosition, 3050u);
   }
 }
 
 TEST(FrameLoop, QuitPendingBeforeFirstFrameSkipsTheLoop) {
-  LoopRig rig({1000}, 0);
+  LoopRig rig({1000}, NoQuit);
+  rig.platform.QueueKey(KeyEscape);
   const LoopResult result = rig.Run();
-  EXPECT_EQ(result.end, LoopResult::End::QuitBeforeFirstFrame);
-  EXPECT_EQ(result.frames, 0u);
-  EXPECT_EQ(rig.log, CallLog{"window.Pump"});
-  EXPECT_TRUE(rig.window.titles.empty());
-  EXPECT_EQ(rig.music.updates, 0);
+  EXPECT_EQ(result.How, LoopResult::End::QuitBeforeFirstFrame);
+  EXPECT_EQ(result.Frames, 0u);
+  EXPECT_EQ(rig.platform.Calls, Lines{});  // nothing rendered, titled or swapped
+  EXPECT_EQ(rig.music.PositionReads, 0);
 }
 
-TEST(FrameLoop, OneFrameRendersThenTitlesSwapsServicesSoundAndPumps) {
+TEST(FrameLoop, OneFrameRendersThenTitlesThenSwaps) {
   // Slow frame (150 ms) so the title is due in the first iteration.
   LoopRig rig({0}, 1, 150);
   rig.Run();
-  EXPECT_EQ(rig.log, (CallLog{"window.Pump", "production.Render 50", "window.SetTitle", "window.Swap", "music.Update",
-                              "window.Pump"}));
-  ASSERT_EQ(rig.window.titles.size(), 1u);
-  EXPECT_EQ(rig.music.updates, 1);
-  // Nothing measured before this title: elapsed was read before the frame was rendered.
-  EXPECT_EQ(rig.window.titles[0], "NOCTURNE :: 0.00 FPS, PATTERN 0, TIME 00:00, POLYCOUNT 1234");
+  EXPECT_EQ(rig.platform.Calls,
+            (Lines{"production.Render 50",
+                   // Nothing measured before this title: elapsed was read before the frame was rendered.
+                   "SetTitle window1 NOCTURNE :: 0.00 FPS, PATTERN 0, TIME 00:00, POLYCOUNT 1234", "Swap window1"}));
 }
 
 TEST(FrameLoop, TitleIsThrottledTo100MsAndShowsTheAverageRateSincePlaybackBegan) {
   // 30 ms per frame: the title falls due in frames 3, 7 and 11 (120 ms after the previous one).
   LoopRig rig({0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000}, 12, 30, 77);
   rig.Run();
-  EXPECT_EQ(rig.window.titles, (std::vector<std::string>{
-                                   // 3 frames completed in the 90 ms before frame 3 began
-                                   "NOCTURNE :: 33.33 FPS, PATTERN 0, TIME 00:03, POLYCOUNT 77",
-                                   // 7 frames in 210 ms
-                                   "NOCTURNE :: 33.33 FPS, PATTERN 0, TIME 00:07, POLYCOUNT 77",
-                                   "NOCTURNE :: 33.33 FPS, PATTERN 1, TIME 00:11, POLYCOUNT 77",
-                               }));
+  EXPECT_EQ(rig.Titles(), (Lines{
+                              // 3 frames completed in the 90 ms before frame 3 began
+                              "NOCTURNE :: 33.33 FPS, PATTERN 0, TIME 00:03, POLYCOUNT 77",
+                              // 7 frames in 210 ms
+                              "NOCTURNE :: 33.33 FPS, PATTERN 0, TIME 00:07, POLYCOUNT 77",
+                              "NOCTURNE :: 33.33 FPS, PATTERN 1, TIME 00:11, POLYCOUNT 77",
+                          }));
 }
 
 TEST(FrameLoop, TitleThrottleSurvivesTheClockWrappingAround) {
-  CallLog log;
-  FakeClock clock(log, 0xFFFFFFC0u);  // wraps 64 ms into the run
-  FakeMusic music(log);
-  music.positions = {0};
-  FakeWindow window(log, true, 8);
-  FakeProduction production(log, clock, 30, 0);
-  RunFrameLoop(window, clock, music, production);
+  LoopRig rig({0}, 8, 30, 0);
+  rig.platform.SetClock(0xFFFFFFC0u);  // wraps 64 ms into the run
+  rig.Run();
   // Same rhythm as without the wrap: titles at frames 3 and 7 only.
-  ASSERT_EQ(window.titles.size(), 2u);
-  EXPECT_EQ(window.titles[0], "NOCTURNE :: 33.33 FPS, PATTERN 0, TIME 00:00, POLYCOUNT 0");
+  EXPECT_EQ(rig.Titles(), (Lines{"NOCTURNE :: 33.33 FPS, PATTERN 0, TIME 00:00, POLYCOUNT 0",
+                                 "NOCTURNE :: 33.33 FPS, PATTERN 0, TIME 00:00, POLYCOUNT 0"}));
 }
 
 TEST(FrameLoop, RawPositionsBecomeTimelineTimeWithTheLead) {
   struct Case {
-    uint32_t raw;
-    const char* patternAndTime;
+    uint32_t Raw;
+    const char* PatternAndTime;
   } const cases[] = {
       {7449, "PATTERN 0, TIME 00:07"},   // 7499
       {7450, "PATTERN 1, TIME 00:07"},   // 7500
@@ -116,18 +141,19 @@ TEST(FrameLoop, RawPositionsBecomeTimelineTimeWithTheLead) {
       {221200, "PATTERN 29, TIME 03:41"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.raw);
-    LoopRig rig({c.raw}, 1, 150);
+    SCOPED_TRACE(c.Raw);
+    LoopRig rig({c.Raw}, 1, 150);
     rig.Run();
-    ASSERT_EQ(rig.window.titles.size(), 1u);
-    EXPECT_NE(rig.window.titles[0].find(c.patternAndTime), std::string::npos) << rig.window.titles[0];
+    ASSERT_EQ(rig.Titles().size(), 1u);
+    EXPECT_NE(rig.Titles()[0].find(c.PatternAndTime), std::string::npos) << rig.Titles()[0];
+    EXPECT_EQ(rig.production.Times, std::vector<int>{static_cast<int>(c.Raw + ClockLeadMs)});
   }
 }
 
 TEST(TitleLine, FormatsEveryField) {
   struct Case {
-    TitleStats stats;
-    const char* text;
+    TitleStats Stats;
+    const char* Text;
   } const cases[] = {
       {{5, 200, 0, 1234}, "NOCTURNE :: 25.00 FPS, PATTERN 0, TIME 00:00, POLYCOUNT 1234"},
       {{0, 0, 7449, 0}, "NOCTURNE :: 0.00 FPS, PATTERN 0, TIME 00:07, POLYCOUNT 0"},
@@ -138,14 +164,37 @@ TEST(TitleLine, FormatsEveryField) {
   };
   for (const Case& c : cases) {
     char text[256];
-    FormatTitle(c.stats, text, sizeof text);
-    EXPECT_STREQ(text, c.text);
+    FormatTitle(c.Stats, text, sizeof text);
+    EXPECT_STREQ(text, c.Text);
+  }
+}
+
+TEST(TitleLine, PlayerTitleNamesTheProductionShowsMillisecondsAndThePause) {
+  struct Case {
+    TitleStats Stats;
+    const char* Name;
+    bool Paused;
+    const char* Text;
+  } const cases[] = {
+      {{5, 200, 0, 1234}, "NOCTURNE", false, "NOCTURNE :: 25.00 FPS, PATTERN 0, TIME 00:00.000, POLYCOUNT 1234"},
+      {{0, 0, 62345, 7}, "My Show", false, "My Show :: 0.00 FPS, PATTERN 8, TIME 01:02.345, POLYCOUNT 7"},
+      {{0, 0, 62345, 7}, "My Show", true, "My Show :: 0.00 FPS, PATTERN 8, TIME 01:02.345, POLYCOUNT 7 [PAUSED]"},
+      {{6000, 221000, 221250, 98765}, "NOCTURNE", true,
+       "NOCTURNE :: 27.15 FPS, PATTERN 29, TIME 03:41.250, POLYCOUNT 98765 [PAUSED]"},
+      {{1, 1, 7499, 0}, "", false, " :: 1000.00 FPS, PATTERN 0, TIME 00:07.499, POLYCOUNT 0"},
+  };
+  for (const Case& c : cases) {
+    char text[256];
+    FormatPlayerTitle(c.Stats, c.Name, c.Paused, text, sizeof text);
+    EXPECT_STREQ(text, c.Text);
   }
 }
 
 TEST(TitleLine, TruncatesToTheBufferAndStaysTerminated) {
   char text[12];
   FormatTitle({1, 1, 1, 1}, text, sizeof text);
+  EXPECT_STREQ(text, "NOCTURNE ::");
+  FormatPlayerTitle({1, 1, 1, 1}, "NOCTURNE", true, text, sizeof text);
   EXPECT_STREQ(text, "NOCTURNE ::");
 }
 

@@ -16,14 +16,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The call log without the extension loader's queries.
-Lines WindowCalls(const FakePlatform& fake) {
-  Lines lines;
-  for (const std::string& line : fake.Calls) {
-    if (line.rfind("GetProcAddress", 0) == 0 || line == "GlExtensions" || line == "MultisampleFormatsOffered") continue;
-    lines.push_back(line);
-  }
-  return lines;
-}
+Lines WindowCalls(const FakePlatform& fake) { return fake.CallsWithoutExtensionQueries(); }
 
 class GLWindowTest : public testing::Test {
  protected:

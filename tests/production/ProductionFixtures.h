@@ -1,7 +1,7 @@
 // Fixtures of the production tests: a temporary folder of scene files written with the
 // scene writer, small scenes of plain colours built in code, and one hidden GL window on
 // the headless driver with back-buffer read-back. Shared by the Script, compositor,
-// production and steadiness tests.
+// production and steadiness tests, and by the driver's window and player tests.
 #pragma once
 
 #include <GL/gl.h>
@@ -170,6 +170,24 @@ inline void WriteProductionData(const TempFolder& folder, bool quads = false) {
   }
 }
 
+// Reads from the back buffer where there is one (the offscreen driver's single buffer
+// is already the one read).
+inline void SelectBackBuffer() {
+  GLboolean doubleBuffered = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+  if (doubleBuffered) glReadBuffer(GL_BACK);
+}
+
+// Pixel at column x and row y counted from the top, as shown in `window` (its context
+// current).
+inline Rgb PixelAt(const GLWindow& window, int x, int y) {
+  std::array<uint8_t, 4> rgba{};
+  SelectBackBuffer();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, window.Height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return {rgba[0], rgba[1], rgba[2]};
+}
+
 // One hidden window on the headless driver, its context current.
 class TestWindow {
  public:
@@ -183,21 +201,7 @@ class TestWindow {
   }
 
   // Pixel at column x and row y counted from the top, as shown in the window.
-  Rgb Pixel(int x, int y) const {
-    std::array<uint8_t, 4> rgba{};
-    SelectBackBuffer();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, Window->Height() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return {rgba[0], rgba[1], rgba[2]};
-  }
-
-  // Reads from the back buffer where there is one (the offscreen driver's single buffer
-  // is already the one read).
-  static void SelectBackBuffer() {
-    GLboolean doubleBuffered = GL_FALSE;
-    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-    if (doubleBuffered) glReadBuffer(GL_BACK);
-  }
+  Rgb Pixel(int x, int y) const { return PixelAt(*Window, x, y); }
 
   SdlPlatform Backend;
   std::unique_ptr<GLWindow> Window;

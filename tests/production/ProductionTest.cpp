@@ -41,7 +41,7 @@ class ProductionTest : public testing::Test {
   // True when every pixel of the back buffer is black.
   bool FrameIsBlack() const {
     std::vector<uint8_t> pixels(1024 * 768 * 4);
-    fixtures::TestWindow::SelectBackBuffer();
+    fixtures::SelectBackBuffer();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     for (size_t i = 0; i < pixels.size(); i += 4) {

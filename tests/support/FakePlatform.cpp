@@ -16,13 +16,7 @@ void FakePlatform::RefuseProc(const std::string& name) { RefusedProcs.insert(nam
 
 void FakePlatform::QueueEvent(const Event& event) { Queue.push_back(event); }
 
-void FakePlatform::QueueKey(int key, bool repeat) {
-  Event event;
-  event.Type = Event::Kind::KeyDown;
-  event.Key = key;
-  event.Repeat = repeat;
-  Queue.push_back(event);
-}
+void FakePlatform::QueueKey(int key, bool repeat) { Queue.push_back(Event{Event::Kind::KeyDown, key, repeat}); }
 
 std::vector<std::string> FakePlatform::CallsStartingWith(const std::string& prefix) const {
   std::vector<std::string> lines;
@@ -33,6 +27,15 @@ std::vector<std::string> FakePlatform::CallsStartingWith(const std::string& pref
 }
 
 size_t FakePlatform::CountCalls(const std::string& prefix) const { return CallsStartingWith(prefix).size(); }
+
+std::vector<std::string> FakePlatform::CallsWithoutExtensionQueries() const {
+  std::vector<std::string> lines;
+  for (const std::string& line : Calls) {
+    if (line.rfind("GetProcAddress", 0) == 0 || line == "GlExtensions" || line == "MultisampleFormatsOffered") continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
 
 std::string FakePlatform::Name(const void* handle) const {
   const char* p = static_cast<const char*>(handle);

@@ -1,7 +1,8 @@
 // FakePlatform: a scripted Platform for tests. It keeps a plausible machine in
 // memory (a video system, windows and contexts, an event queue, display modes,
 // a GL extension string), records every call as one readable line and fails
-// any operation on request. Used by the window, extension and render-target tests.
+// any operation on request. Used by the window, extension and render-target tests, and
+// by the driver tests, which add their music and production lines to the same log.
 // Entry points it hands out are non-null stand-ins that must never be called:
 // a test process that loads extensions through it draws no GL.
 #pragma once
@@ -29,6 +30,10 @@ class FakePlatform : public Platform {
   void RefuseProc(const std::string& name);  // GetProcAddress answers null
   void QueueEvent(const Event& event);
   void QueueKey(int key, bool repeat = false);
+  // The clock Ticks() reads: it starts at 0 and moves only by Sleep (recorded) and by
+  // AdvanceClock (not recorded: the time a frame's work takes).
+  void SetClock(uint32_t ms) { Clock = ms; }
+  void AdvanceClock(uint32_t ms) { Clock += ms; }
 
   // Error numbers the fake gives on its own, as a real machine would.
   static constexpr int VideoNotStarted = 3000;  // CreateWindow before StartVideo
@@ -46,6 +51,9 @@ class FakePlatform : public Platform {
   std::vector<std::string> Calls;
   std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
   size_t CountCalls(const std::string& prefix) const;
+  // The call log without the extension loader's queries (GetProcAddress, GlExtensions,
+  // MultisampleFormatsOffered), which every first window makes.
+  std::vector<std::string> CallsWithoutExtensionQueries() const;
   bool VideoRunning() const { return Video; }
   size_t LiveWindows() const { return Windows.size(); }
   size_t LiveContexts() const { return Contexts.size(); }
