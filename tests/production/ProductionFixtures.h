@@ -1,7 +1,7 @@
 // Fixtures of the production tests: a temporary folder of scene files written with the
-// scene writer, small scenes of plain colours built in code, and one hidden GL window on
-// the headless driver with back-buffer read-back. Shared by the Script, compositor,
-// production and steadiness tests.
+// scene writer, small scenes of plain colours made with the shared builders, and one
+// hidden GL window on the headless driver with back-buffer read-back. Shared by the
+// Script, compositor, production and steadiness tests.
 #pragma once
 
 #include <GL/gl.h>
@@ -21,6 +21,7 @@
 #include "render/Tracks.h"
 #include "scene/Scene.h"
 #include "scene/SceneWriter.h"
+#include "tests/support/SceneBuilders.h"
 
 namespace fixtures {
 
@@ -53,19 +54,11 @@ constexpr Rgb Blue{0, 0, 255};
 
 inline Vector4 ColorOf(const Rgb& c) { return Vector4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f); }
 
-// A camera named `name` at (0, -10, 0) looking at the origin along +y, up z, 45 degrees.
+// A camera named `name` that its track holds at (0, -10, 0), looking at the origin along
+// +y, up z, 45 degrees.
 inline void AddCamera(Scene& scene, const char* name, int32_t id) {
-  auto camera = std::make_unique<Camera>();
-  CopyName(camera->Name, name);
-  camera->Id = id;
-  scene.AddCamera(std::move(camera));
-  auto track = std::make_unique<CameraTrack>();
-  track->ObjectId = id;
-  track->Positions.Append({0, Vector4(0.0f, -10.0f, 0.0f)});
-  track->Targets.Append({0, Vector4(0.0f, 0.0f, 0.0f)});
-  track->Fovs.Append({0, 45.0f});
-  track->Rolls.Append({0, 0.0f});
-  scene.Keyframer.Tracks.push_back(std::move(track));
+  builders::AddTrackedCamera(scene, name, id);
+  builders::AddStillCameraTrack(scene, id, Vector4(0.0f, -10.0f, 0.0f), Vector4(0.0f, 0.0f, 0.0f));
 }
 
 // An empty scene whose picture is its clear colour, seen through "Camera01"; one tick per
@@ -80,26 +73,11 @@ inline std::unique_ptr<Scene> PlainScene(const Rgb& clear, int faces = 0) {
   scene->Keyframer.CurrentFrame = 0;
   AddCamera(*scene, "Camera01", 1);
   if (faces > 0) {
-    auto mesh = std::make_unique<Mesh>();
-    CopyName(mesh->Name, "Hidden");
-    mesh->Id = 2;
-    mesh->OwnedGeometry = std::make_unique<MeshGeometry>();
-    MeshGeometry& g = *mesh->OwnedGeometry;
+    auto hidden = std::make_unique<MeshGeometry>();
     // Behind the camera: counted, never seen.
-    g.Vertices = {Vector4(0.0f, -100.0f, 0.0f), Vector4(1.0f, -100.0f, 0.0f), Vector4(0.0f, -100.0f, 1.0f)};
-    for (int f = 0; f < faces; ++f) {
-      Face face;
-      for (int k = 0; k < 3; ++k) {
-        face.VertexIndex[k] = k;
-        face.VertexRef[k] = &g.Vertices[size_t(k)];
-        face.Normal[k] = Vector4(0.0f, -1.0f, 0.0f);
-      }
-      g.Faces.push_back(face);
-    }
-    g.VertexCount = 3;
-    g.FaceCount = faces;
-    mesh->Geometry = mesh->OwnedGeometry.get();
-    scene->AddMesh(std::move(mesh));
+    hidden->Vertices = {Vector4(0.0f, -100.0f, 0.0f), Vector4(1.0f, -100.0f, 0.0f), Vector4(0.0f, -100.0f, 1.0f)};
+    for (int f = 0; f < faces; ++f) builders::AddFace(*hidden, 0, 1, 2, Vector4(0.0f, -1.0f, 0.0f));
+    builders::Named(builders::AddMesh(*scene, std::move(hidden)), "Hidden", 2);
   }
   return scene;
 }
@@ -110,36 +88,12 @@ inline std::unique_ptr<Scene> PlainScene(const Rgb& clear, int faces = 0) {
 constexpr int32_t QuadMovedTicks = 2000;
 inline std::unique_ptr<Scene> HalfQuadScene(const Rgb& clear, const Rgb& quad) {
   auto scene = PlainScene(clear);
-  auto material = std::make_unique<Material>();
-  CopyName(material->Name, "Unlit");
-  material->Diffuse = ColorOf(quad);
-  material->Opacity = 1.0f;
-  material->SelfIllumination = 1.0f;  // drawn in its diffuse colour, without lighting
-  scene->AddMaterial(std::move(material));
-
-  auto mesh = std::make_unique<Mesh>();
-  CopyName(mesh->Name, "Half");
-  mesh->Id = 3;
-  mesh->MaterialIndex = 0;
-  mesh->BackfaceCulling = false;
-  mesh->OwnedGeometry = std::make_unique<MeshGeometry>();
-  MeshGeometry& g = *mesh->OwnedGeometry;
-  g.Vertices = {Vector4(-50.0f, 0.0f, -50.0f), Vector4(0.0f, 0.0f, -50.0f), Vector4(0.0f, 0.0f, 50.0f),
-                Vector4(-50.0f, 0.0f, 50.0f)};
-  const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-  for (const auto& triangle : corners) {
-    Face face;
-    for (int k = 0; k < 3; ++k) {
-      face.VertexIndex[k] = triangle[k];
-      face.VertexRef[k] = &g.Vertices[size_t(triangle[k])];
-      face.Normal[k] = Vector4(0.0f, -1.0f, 0.0f);
-    }
-    g.Faces.push_back(face);
-  }
-  g.VertexCount = 4;
-  g.FaceCount = 2;
-  mesh->Geometry = mesh->OwnedGeometry.get();
-  scene->AddMesh(std::move(mesh));
+  Mesh* half = builders::Named(
+      builders::AddQuad(*scene, Vector4(-25.0f, 0.0f, 0.0f), Vector4(25.0f, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 50.0f)),
+      "Half", 3);
+  half->BackfaceCulling = false;
+  // Drawn in its diffuse colour, without lighting.
+  builders::Wear(*scene, *half, builders::AddFlatMaterial(*scene, ColorOf(quad)));
 
   auto track = std::make_unique<MeshTrack>();
   track->ObjectId = 3;

@@ -9,11 +9,6 @@
 namespace rendertest {
 namespace {
 
-const Vector4 WorkedEye(0, -100, 0);
-const Vector4 Origin(0, 0, 0);
-const Vector4 White(1, 1, 1);
-const Vector4 Red(1, 0, 0);
-
 // Surfaces 20 units wide across the centre of the picture, `y` units beyond the origin
 // (a smaller y is nearer the eye). Blended meshes are drawn in list order, so a row lists
 // the farther one first.

@@ -183,7 +183,7 @@ constexpr size_t PictureFlagAt = 86;
 
 std::vector<uint8_t> PictureScene(bool alpha) {
   Scene model;
-  model.AddMaterial(fixtures::MakeMaterial("P", 2, 2, alpha));
+  fixtures::AddRichMaterial(model, "P", 2, 2, alpha);
   return EncodeScene(model);
 }
 
@@ -214,7 +214,7 @@ TEST(SceneIOTest, PictureRecordAndItsFlags) {
     EXPECT_EQ(material.TextureSlot->Texture, nullptr);
   }
   Scene plain;
-  plain.AddMaterial(fixtures::MakeMaterial("P"));
+  fixtures::AddRichMaterial(plain, "P");
   std::unique_ptr<Scene> scene;
   ASSERT_EQ(LoadQuietly(EncodeScene(plain), &scene), "");
   EXPECT_EQ(scene->Materials[0]->TextureSlot, nullptr);
@@ -223,11 +223,9 @@ TEST(SceneIOTest, PictureRecordAndItsFlags) {
 
 TEST(SceneIOTest, InstancedMeshHasNoGeometryRecordAndMayReferForward) {
   Scene model;
-  model.AddMesh(fixtures::MakeMesh("A", 1, 7));
-  auto source = fixtures::MakeMesh("B", 7);
-  fixtures::GiveGeometry(*source, 8, 12);
-  model.AddMesh(std::move(source));
-  model.AddMesh(fixtures::MakeMesh("C", 2, 7));
+  builders::AddInstance(model, "A", 1, 7);
+  builders::Named(builders::AddMesh(model, builders::CyclingGeometry(8, 12)), "B", 7);
+  builders::AddInstance(model, "C", 2, 7);
   std::vector<uint8_t> bytes = EncodeScene(model);
   // The instance's record ends with InstanceOf: 2 + 4 + 12 + 4 + 2 + 4 bytes.
   int32_t second;
@@ -346,9 +344,7 @@ TEST(SceneIOTest, DamagedFieldsFailWithTheirCause) {
   const std::vector<uint8_t> empty = EmptyScene68().Data;
   const std::vector<uint8_t> picture = PictureScene(false);
   Scene textured;
-  auto mesh = fixtures::MakeMesh("T", 1);
-  fixtures::GiveGeometry(*mesh, 3, 1, 1);
-  textured.AddMesh(std::move(mesh));
+  builders::Named(builders::AddMesh(textured, builders::CyclingGeometry(3, 1, 1)), "T", 1);
   const std::vector<uint8_t> texturedBytes = EncodeScene(textured);
   Scene oneTrack;
   oneTrack.Keyframer.Tracks.push_back(std::make_unique<SecondPointTrack>());
@@ -398,7 +394,7 @@ TEST(SceneIOTest, DamagedFieldsFailWithTheirCause) {
 TEST(SceneIOTest, NamesMustEndWithin512Bytes) {
   Scene model;
   std::string longest(511, 'n');
-  model.AddMesh(fixtures::MakeMesh(longest.c_str(), 1, 9));
+  builders::AddInstance(model, longest.c_str(), 1, 9);
   std::vector<uint8_t> bytes = EncodeScene(model);
   std::unique_ptr<Scene> scene;
   ASSERT_EQ(LoadQuietly(bytes, &scene), "");
