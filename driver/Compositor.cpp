@@ -76,6 +76,9 @@ int Script::Render(int time) {
     float alpha = layer->LayerAlpha(time);
     alpha = std::min(1.0f, std::max(0.0f, alpha));
 
+    // The target's alpha is 1 with an opaque background and the coverage of what was drawn
+    // with a transparent one (render/Coverage.h): the layer lies over what is beneath by its
+    // fade, times that coverage.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     target.BindTexture();

@@ -109,6 +109,20 @@ inline std::unique_ptr<Scene> HalfQuadScene(const Rgb& clear, const Rgb& quad) {
   return scene;
 }
 
+// A scene whose whole view is veiled by a half-transparent white quad: unlit, its picture
+// white with texel alpha 128 and the alpha flag, over the `clear` background. Over black it
+// draws grey 128 with coverage 128.
+inline std::unique_ptr<Scene> VeilScene(const Rgb& clear) {
+  auto scene = PlainScene(clear);
+  Mesh* veil = builders::Named(
+      builders::AddQuad(*scene, Vector4(0.0f, 0.0f, 0.0f), Vector4(50.0f, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 50.0f)),
+      "Veil", 3);
+  Material* white = builders::AddFlatMaterial(*scene, Vector4(1.0f, 1.0f, 1.0f));
+  builders::GiveTexture(*white, builders::SolidImage(4, {255, 255, 255, 128}, true));
+  builders::Wear(*scene, *veil, white);
+  return scene;
+}
+
 // Writes the scene as a file; the test fails when it cannot.
 inline void Write(const Scene& scene, const std::string& path) {
   std::string error;
