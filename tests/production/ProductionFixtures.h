@@ -133,16 +133,42 @@ inline void Write(const Scene& scene, const std::string& path) {
 // so a frame's polygon count tells which scenes it drew.
 inline int ProductionFaces(int row) { return 1 << row; }
 
-// The production's seven scene files under folder/data/: plain colours, each with every
-// camera the timeline looks through on its alias. With `quads`, each also carries the
-// moving half quad, so posing it applies a track every frame.
-inline void WriteProductionData(const TempFolder& folder, bool quads = false) {
-  std::filesystem::create_directories(folder.Path / "data");
+// What the production's stand-in scenes show besides their plain colour.
+enum class StandIn {
+  Plain,        // nothing: the clear colour alone, with off-screen faces for the polygon count
+  MovingQuad,   // HalfQuadScene's moving half quad, so posing applies a track every frame
+  WhiteTopHalf, // UpperHalfScene's white upper half, so a picture upside down shows
+};
+
+// A scene whose upper half shows an unlit `quad` rectangle and whose lower half shows the
+// clear colour.
+inline std::unique_ptr<Scene> UpperHalfScene(const Rgb& clear, const Rgb& quad) {
+  auto scene = PlainScene(clear);
+  Mesh* top = builders::Named(
+      builders::AddQuad(*scene, Vector4(0.0f, 0.0f, 25.0f), Vector4(50.0f, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 25.0f)),
+      "Top", 3);
+  builders::Wear(*scene, *top, builders::AddFlatMaterial(*scene, ColorOf(quad)));
+  return scene;
+}
+
+// The stand-in colour of registry row `row`.
+inline Rgb ProductionColour(int row) {
   const Rgb colours[ProductionSceneCount] = {{40, 40, 40}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200},
                                              {200, 200, 30}, {30, 200, 200}, {200, 30, 200}};
+  return colours[row];
+}
+
+// The production's seven scene files under folder/data/: plain colours, each with every
+// camera the timeline looks through on its alias, and what `standIn` adds.
+inline void WriteProductionData(const TempFolder& folder, StandIn standIn = StandIn::Plain) {
+  std::filesystem::create_directories(folder.Path / "data");
+  const Rgb white{255, 255, 255};
   for (int row = 0; row < ProductionSceneCount; ++row) {
     const SceneRow& entry = SceneRegistry[row];
-    auto scene = quads ? HalfQuadScene(colours[row], Rgb{255, 255, 255}) : PlainScene(colours[row], ProductionFaces(row));
+    const Rgb colour = ProductionColour(row);
+    auto scene = standIn == StandIn::MovingQuad     ? HalfQuadScene(colour, white)
+                 : standIn == StandIn::WhiteTopHalf ? UpperHalfScene(colour, white)
+                                                    : PlainScene(colour, ProductionFaces(row));
     int32_t id = 100;
     for (const TimelineRow& layer : Timeline) {
       if (std::string(layer.SceneAlias) != entry.Alias) continue;

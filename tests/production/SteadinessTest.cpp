@@ -42,7 +42,7 @@ class Steadiness : public testing::Test {
  protected:
   void SetUp() override {
     // Scenes with an animated mesh, so every frame poses them and applies tracks.
-    fixtures::WriteProductionData(Folder, true);
+    fixtures::WriteProductionData(Folder, fixtures::StandIn::MovingQuad);
   }
   fixtures::TempFolder Folder;
 };
