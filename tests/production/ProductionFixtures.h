@@ -22,25 +22,12 @@
 #include "scene/Scene.h"
 #include "scene/SceneWriter.h"
 #include "tests/support/SceneBuilders.h"
+#include "tests/support/TempFolder.h"
 
 namespace fixtures {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nocturne-production-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a temporary folder";
-    Path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-  std::string File(const std::string& name) const { return (Path / name).string(); }
-
-  std::filesystem::path Path;
-};
+using support::TempFolder;
+using support::WorkingFolder;
 
 struct Rgb {
   int r, g, b;
@@ -179,18 +166,6 @@ inline void WriteProductionData(const TempFolder& folder, StandIn standIn = Stan
     Write(*scene, folder.File(entry.File));
   }
 }
-
-// Runs the test body in another working folder and comes back.
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const std::filesystem::path& path) : Previous(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~WorkingFolder() { std::filesystem::current_path(Previous); }
-
- private:
-  std::filesystem::path Previous;
-};
 
 // One hidden window on the headless driver, its context current.
 class TestWindow {

@@ -10,6 +10,7 @@
 
 #include "SceneFixtures.h"
 #include "scene/SceneIO.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -27,25 +28,25 @@ struct Bytes {
   }
 };
 
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(name.c_str(), "wb");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return name;
+  ASSERT_NE(file, nullptr) << name;
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
-  return name;
 }
 
-// Loads `bytes` through a real file and returns what the loader printed.
+// Loads `bytes` through a real file named `name`, in a temporary folder of its own that
+// is the working folder meanwhile (so the log names the file as given), and returns what
+// the loader printed.
 std::string LoadFile(const std::string& name, const std::vector<uint8_t>& bytes, std::unique_ptr<Scene>& scene,
                      bool& loaded) {
+  support::TempFolder folder;
+  support::WorkingFolder inside(folder.Path);
   WriteFile(name, bytes);
   SceneIO io;
   testing::internal::CaptureStdout();
   loaded = io.Load(scene, name.c_str());
-  std::string log = testing::internal::GetCapturedStdout();
-  std::remove(name.c_str());
-  return log;
+  return testing::internal::GetCapturedStdout();
 }
 
 // Loads from memory silently; returns the loader's error text ("" on success).
@@ -628,12 +629,13 @@ TEST(SceneWriterTest, WriteSceneReportsAnUnwritablePath) {
   std::string error;
   EXPECT_FALSE(WriteScene(scene, "no/such/dir/out.vx8", error));
   EXPECT_NE(error.find("no/such/dir/out.vx8"), std::string::npos);
-  EXPECT_TRUE(WriteScene(scene, "written.vx8", error)) << error;
+  support::TempFolder folder;
+  const std::string written = folder.File("written.vx8");
+  EXPECT_TRUE(WriteScene(scene, written.c_str(), error)) << error;
   std::unique_ptr<Scene> loaded;
   SceneIO io;
   io.Log = nullptr;
-  EXPECT_TRUE(io.Load(loaded, "written.vx8"));
-  std::remove("written.vx8");
+  EXPECT_TRUE(io.Load(loaded, written.c_str()));
 }
 
 }  // namespace

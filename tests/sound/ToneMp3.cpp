@@ -3,11 +3,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <lame/lame.h>
+
+#include "tests/support/TempFolder.h"
 
 namespace soundtest {
 
@@ -19,6 +22,28 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
 }
+
+// The running test's own temporary folder: made when the test first asks for a path,
+// removed with everything in it when the test ends (after its TearDown has closed the
+// files). Registered with GoogleTest, which owns it, on first use.
+class TestFolder : public testing::EmptyTestEventListener {
+ public:
+  static std::string Current() {
+    static TestFolder* folder = [] {
+      auto* made = new TestFolder;
+      testing::UnitTest::GetInstance()->listeners().Append(made);
+      return made;
+    }();
+    if (!folder->Folder) folder->Folder = std::make_unique<support::TempFolder>("nocturne-sound");
+    return folder->Folder->Path.string();
+  }
+
+  void OnTestEnd(const testing::TestInfo&) override { Folder.reset(); }
+  void OnTestProgramEnd(const testing::UnitTest&) override { Folder.reset(); }
+
+ private:
+  std::unique_ptr<support::TempFolder> Folder;
+};
 
 }  // namespace
 
@@ -76,12 +101,7 @@ bool WriteRandomFile(const std::string& path, size_t bytes) {
 
 std::string TempPath(const std::string& name) {
   static int counter = 0;
-  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::string prefix = test ? std::string(test->test_suite_name()) + "_" + test->name() : "sound";
-  for (char& c : prefix) {
-    if (c == '/') c = '_';
-  }
-  return testing::TempDir() + prefix + "_" + std::to_string(counter++) + "_" + name;
+  return TestFolder::Current() + "/" + std::to_string(counter++) + "_" + name;
 }
 
 }  // namespace soundtest

@@ -14,7 +14,8 @@ bool WriteToneMp3(const std::string& path, double seconds, int rate, int channel
 // Writes `bytes` pseudo-random bytes (fixed seed): a file that is not MP3.
 bool WriteRandomFile(const std::string& path, size_t bytes);
 
-// A fresh path in the test's temporary folder, unique within the run.
+// A fresh path in a temporary folder of the running test's own, which is removed with
+// everything in it when the test ends.
 std::string TempPath(const std::string& name);
 
 }  // namespace soundtest
