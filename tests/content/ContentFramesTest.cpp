@@ -2,7 +2,7 @@
 // own frame path (FrameRenderer, as demo-frame does) at every sixteenth of a
 // pattern (468 ms) from 0 ms on, each frame must show a picture wherever an
 // opaque layer stands at half opacity or more, and from 221250 ms on the
-// frame is black. Needs the build's generated data folder; skipped without it.
+// frame is black. Built only where the build generates its data folder.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +15,10 @@
 #include "driver/Layer.h"
 #include "driver/ProductionTable.h"
 #include "platform/SdlPlatform.h"
+
+#ifndef NOCTURNE_BUILD_DIR
+#error "NOCTURNE_BUILD_DIR must name the build folder that holds the generated data/"
+#endif
 
 namespace {
 
@@ -56,13 +60,8 @@ FrameLight Measure(const std::vector<uint8_t>& pixels) {
 class ContentFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef NOCTURNE_BUILD_DIR
     const std::string build = NOCTURNE_BUILD_DIR;
-#else
-    const std::string build;
-#endif
-    if (build.empty() || access((build + "/data/scene.vx8").c_str(), R_OK) != 0)
-      GTEST_SKIP() << "no generated data folder in this build (NOCTURNE_CONTENT=OFF)";
+    ASSERT_EQ(access((build + "/data/scene.vx8").c_str(), R_OK), 0) << "no generated data folder in " << build;
     ASSERT_EQ(chdir(build.c_str()), 0);
     SdlPlatform::UseOffscreenDriverWithoutDisplay();
     Renderer = std::make_unique<FrameRenderer>();
