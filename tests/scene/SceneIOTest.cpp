@@ -257,6 +257,8 @@ Bytes RecordsOfEveryKind() {
   return b;
 }
 
+std::vector<float> Components(const Vector4& v) { return {v.x, v.y, v.z, v.w}; }
+
 TEST(SceneIOTest, HandLaidRecordsOfEveryKindLoadFieldByField) {
   const Bytes file = RecordsOfEveryKind();
   // Global 24, no meshes 4, camera 4 + 8, light 4 + 21, billboard 4 + 37, material 4 + 62
@@ -273,10 +275,7 @@ TEST(SceneIOTest, HandLaidRecordsOfEveryKindLoadFieldByField) {
   const Omnilight& lamp = *scene->Omnilights[0];
   EXPECT_STREQ(lamp.Name, "Lamp");
   EXPECT_EQ(lamp.Id, 3);
-  EXPECT_EQ(lamp.Color.x, 0.25f);
-  EXPECT_EQ(lamp.Color.y, 0.5f);
-  EXPECT_EQ(lamp.Color.z, 0.75f);
-  EXPECT_EQ(lamp.Color.w, 1.0f);
+  EXPECT_THAT(Components(lamp.Color), testing::ElementsAre(0.25f, 0.5f, 0.75f, 1.0f));
 
   ASSERT_EQ(scene->Billboards.size(), 1u);
   const Billboard& glow = *scene->Billboards[0];
@@ -285,19 +284,14 @@ TEST(SceneIOTest, HandLaidRecordsOfEveryKindLoadFieldByField) {
   EXPECT_EQ(glow.Width, 3.5);
   EXPECT_EQ(glow.Height, 1.25);
   EXPECT_EQ(glow.MaterialIndex, 0);
-  EXPECT_EQ(glow.Position.x, 1.0f);
-  EXPECT_EQ(glow.Position.y, 2.0f);
-  EXPECT_EQ(glow.Position.z, 3.0f);
-  EXPECT_EQ(glow.Position.w, 0.5f);
+  EXPECT_THAT(Components(glow.Position), testing::ElementsAre(1.0f, 2.0f, 3.0f, 0.5f));
 
   ASSERT_EQ(scene->Materials.size(), 1u);
   const Material& pic = *scene->Materials[0];
   EXPECT_EQ(glow.Material, &pic);
   EXPECT_STREQ(pic.Name, "Pic");
-  const float ambient[4] = {pic.Ambient.x, pic.Ambient.y, pic.Ambient.z, pic.Ambient.w};
-  const float diffuse[4] = {pic.Diffuse.x, pic.Diffuse.y, pic.Diffuse.z, pic.Diffuse.w};
-  EXPECT_THAT(ambient, testing::ElementsAre(0.1f, 0.2f, 0.3f, 0.4f));
-  EXPECT_THAT(diffuse, testing::ElementsAre(0.5f, 0.6f, 0.7f, 0.8f));
+  EXPECT_THAT(Components(pic.Ambient), testing::ElementsAre(0.1f, 0.2f, 0.3f, 0.4f));
+  EXPECT_THAT(Components(pic.Diffuse), testing::ElementsAre(0.5f, 0.6f, 0.7f, 0.8f));
   EXPECT_EQ(pic.Opacity, 0.75f);
   EXPECT_EQ(pic.SelfIllumination, 0.25f);
   ASSERT_NE(pic.TextureSlot, nullptr);
