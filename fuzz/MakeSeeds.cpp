@@ -34,25 +34,17 @@ int main(int argc, char** argv) {
   ok &= Save(out, "rich.vx8", *fixtures::MakeRichScene());
 
   Scene triangle;
-  auto mesh = fixtures::MakeMesh("M", 1);
-  fixtures::GiveGeometry(*mesh, 3, 1);
-  triangle.AddMesh(std::move(mesh));
+  builders::Named(builders::AddMesh(triangle, builders::CyclingGeometry(3, 1)), "M", 1);
   ok &= Save(out, "triangle.vx8", triangle);
 
   Scene textured;
-  auto box = fixtures::MakeMesh("Box", 2);
-  fixtures::GiveGeometry(*box, 8, 12, 4);
-  box->MaterialIndex = 0;
-  textured.AddMesh(std::move(box));
-  textured.AddMesh(fixtures::MakeMesh("Copy", 3, 2));
-  textured.AddMaterial(fixtures::MakeMaterial("Picture", 4, 3, true));
+  builders::Named(builders::AddMesh(textured, builders::CyclingGeometry(8, 12, 4)), "Box", 2)->MaterialIndex = 0;
+  builders::AddInstance(textured, "Copy", 3, 2);
+  fixtures::AddRichMaterial(textured, "Picture", 4, 3, true);
   ok &= Save(out, "textured.vx8", textured);
 
   Scene animated;
-  auto camera = std::make_unique<Camera>();
-  CopyName(camera->Name, "Camera01");
-  camera->Id = 5;
-  animated.AddCamera(std::move(camera));
+  builders::AddTrackedCamera(animated, "Camera01", 5);
   auto track = std::make_unique<CameraTrack>();
   track->ObjectId = 5;
   for (int i = 0; i < 6; ++i) {

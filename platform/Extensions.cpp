@@ -26,6 +26,8 @@ PFNGLLOADTRANSPOSEMATRIXDARBPROC glLoadTransposeMatrixdARB = nullptr;
 PFNGLMULTTRANSPOSEMATRIXFARBPROC glMultTransposeMatrixfARB = nullptr;
 PFNGLMULTTRANSPOSEMATRIXDARBPROC glMultTransposeMatrixdARB = nullptr;
 
+PFNGLBLENDFUNCSEPARATEPROC glBlendFuncSeparate = nullptr;
+
 }  // namespace ext
 
 namespace {
@@ -84,6 +86,12 @@ bool LoadExtensions(Platform& platform, std::string& message) {
   if (!ext::glLoadTransposeMatrixfARB || !ext::glLoadTransposeMatrixdARB || !ext::glMultTransposeMatrixfARB ||
       !ext::glMultTransposeMatrixdARB) {
     return false;
+  }
+
+  // Core since OpenGL 1.4; the extension's entry point has the same signature.
+  Fetch(platform, ext::glBlendFuncSeparate, "glBlendFuncSeparate");
+  if (!ext::glBlendFuncSeparate && HasGlExtension(platform, "GL_EXT_blend_func_separate")) {
+    Fetch(platform, ext::glBlendFuncSeparate, "glBlendFuncSeparateEXT");
   }
 
   message.clear();

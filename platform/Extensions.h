@@ -37,11 +37,18 @@ extern PFNGLLOADTRANSPOSEMATRIXDARBPROC glLoadTransposeMatrixdARB;
 extern PFNGLMULTTRANSPOSEMATRIXFARBPROC glMultTransposeMatrixfARB;
 extern PFNGLMULTTRANSPOSEMATRIXDARBPROC glMultTransposeMatrixdARB;
 
+// Separate colour and alpha blend factors (OpenGL 1.4, or GL_EXT_blend_func_separate):
+// lets a blended surface add to a render target's coverage instead of scaling it.
+// Not a requirement: null where neither is offered, and the renderer then blends alpha
+// like colour.
+extern PFNGLBLENDFUNCSEPARATEPROC glBlendFuncSeparate;
+
 }  // namespace ext
 
-// Tests the requirements in order (multisampled formats, off-screen surfaces,
-// transpose matrices) and fetches their entry points. Needs a current GL
-// context. On failure `message` names the first one missing; on success it is empty.
+// Tests the requirements in order (multisample, off-screen surfaces, transpose
+// matrices) and fetches their entry points, then the optional separate blend
+// factors. Needs a current GL context. On failure `message` names the first
+// requirement missing; on success it is empty.
 bool LoadExtensions(Platform& platform, std::string& message);
 
 // True when `name` is an entry of the GL extension string.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/Coverage.h"
 #include "render/Textures.h"
 #include "render/SceneRenderer.h"
 
@@ -96,8 +97,10 @@ void SceneRenderer::ApplyBillboardMaterial(const ::Billboard& billboard) {
   const Texture& texture = *material->TextureSlot->Texture;
   texture.Bind();
   glEnable(GL_TEXTURE_2D);
-  if (texture.GetImage() != nullptr && texture.GetImage()->Alpha) {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const bool blended = texture.GetImage() != nullptr && texture.GetImage()->Alpha;
+  coverage::TextureAlpha(blended);
+  if (blended) {
+    coverage::BlendOver();
     glEnable(GL_BLEND);
   }
 }

@@ -28,6 +28,9 @@ void CompositeLayer(RenderTarget& target, int windowHeight, float alpha) {
   const float y0 = (static_cast<float>(windowHeight) - h) * 0.5f;
   alpha = std::min(1.0f, std::max(0.0f, alpha));
 
+  // The target's alpha is 1 with an opaque background and the coverage of what was drawn
+  // with a transparent one (render/Coverage.h): the layer lies over what is beneath by its
+  // fade, times that coverage.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   target.BindTexture();

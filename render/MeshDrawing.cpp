@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/Extensions.h"
+#include "render/Coverage.h"
 #include "render/Textures.h"
 #include "render/SceneRenderer.h"
 
@@ -155,8 +156,9 @@ void SceneRenderer::ApplyMaterial(const Mesh& mesh) {
   if (noCull) glDisable(GL_CULL_FACE);
   if (blend) {
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    coverage::BlendOver();
   }
+  if (textured) coverage::TextureAlpha(blend);
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
   glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);

@@ -123,7 +123,11 @@ void SceneRenderer::RenderScene(GLWindow* /*window*/, RenderTarget& target,
   glDepthMask(GL_TRUE);
   const Vector4& clear = Scene->ClearColor;
   glClearColor(clear.x, clear.y, clear.z, transparentBackground ? 0.0f : 1.0f);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  // An opaque background keeps the alpha of 1 it was cleared to: the compositor blends
+  // by it, and translucent surfaces must not let lower layers through (Coverage.h).
+  if (!transparentBackground) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 
   SetupCamera(camera, target);
   DisableLights();
@@ -147,6 +151,7 @@ void SceneRenderer::RenderScene(GLWindow* /*window*/, RenderTarget& target,
   DrawBillboards();
 
   target.CopyToTexture();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void SceneRenderer::SetupCamera(const Camera& camera, const RenderTarget& target) {

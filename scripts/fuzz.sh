@@ -26,7 +26,7 @@ sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 # Rebuilds only when a source or header of the loader changed.
 fuzzer="$out/scene-fuzz"
 seeder="$out/make-seeds"
-newest="$(ls -t "${sources[@]}" scene/*.h fuzz/*.cpp tests/scene/SceneFixtures.h | head -1)"
+newest="$(ls -t "${sources[@]}" scene/*.h fuzz/*.cpp tests/support/SceneBuilders.* | head -1)"
 if [ ! -x "$fuzzer" ] || [ "$newest" -nt "$fuzzer" ]; then
   echo "fuzz: building $fuzzer"
   "$clang" "${flags[@]}" "${sanitize[@]}" -fsanitize=fuzzer fuzz/SceneLoaderFuzz.cpp "${sources[@]}" \
@@ -34,7 +34,7 @@ if [ ! -x "$fuzzer" ] || [ "$newest" -nt "$fuzzer" ]; then
 fi
 if [ ! -x "$seeder" ] || [ "$newest" -nt "$seeder" ]; then
   echo "fuzz: building $seeder"
-  "$clang" "${flags[@]}" fuzz/MakeSeeds.cpp "${sources[@]}" -o "$seeder"
+  "$clang" "${flags[@]}" fuzz/MakeSeeds.cpp tests/support/SceneBuilders.cpp "${sources[@]}" -o "$seeder"
 fi
 "$seeder" "$out/seeds"
 

@@ -80,15 +80,6 @@ void WriteStandInContent(const fixtures::TempFolder& folder) {
   ASSERT_EQ(std::system(tone.c_str()), 0);
 }
 
-bool ContentBuilt() {
-  const fs::path root = CONTENT_FOLDER;
-  if (!fs::exists(root / "data" / "nocturne.mp3")) return false;
-  for (const SceneRow& row : SceneRegistry) {
-    if (!fs::exists(root / row.File)) return false;
-  }
-  return true;
-}
-
 // ---------------------------------------------------------------------------------------
 // Failures named before any frame is rendered: each row's command exits 1, its message names the cause,
 // and the output folder stays empty.
@@ -196,7 +187,18 @@ TEST(CaptureFailures, TerminationRemovesThePartialFile) {
 }
 
 // ---------------------------------------------------------------------------------------
-// A capture of the real content, checked against demo-frame and the music.
+// A capture of the real content, checked against demo-frame and the music. Compiled only
+// where the build generates the content (not in the sanitizer build).
+#ifdef NOCTURNE_WITH_CONTENT
+
+bool ContentBuilt() {
+  const fs::path root = CONTENT_FOLDER;
+  if (!fs::exists(root / "data" / "nocturne.mp3")) return false;
+  for (const SceneRow& row : SceneRegistry) {
+    if (!fs::exists(root / row.File)) return false;
+  }
+  return true;
+}
 
 class ProductionCapture : public testing::Test {
  protected:
@@ -205,7 +207,6 @@ class ProductionCapture : public testing::Test {
   static constexpr int Fps = 30;
 
   static void SetUpTestSuite() {
-    if (!ContentBuilt()) return;
     Folder = new fixtures::TempFolder;
     Capture = new RunResult(RunIn(CONTENT_FOLDER, DEMO_CAPTURE_PATH " --out " + Quoted(Folder->Path / "cut.mp4") +
                                                       " --from " + std::to_string(From) + " --to " +
@@ -218,7 +219,7 @@ class ProductionCapture : public testing::Test {
     Folder = nullptr;
   }
   void SetUp() override {
-    if (Capture == nullptr) GTEST_SKIP() << "no content in " CONTENT_FOLDER "/data (built with -DNOCTURNE_CONTENT=OFF)";
+    ASSERT_TRUE(ContentBuilt()) << "no content in " CONTENT_FOLDER "/data";
     ASSERT_EQ(Capture->Status, 0) << Capture->Err;
   }
   static fs::path Video() { return Folder->Path / "cut.mp4"; }
@@ -348,5 +349,7 @@ TEST_F(ProductionCapture, AudioStartsAtTheSameMomentOfTheMusic) {
   EXPECT_GT(best, 0.9);
   EXPECT_LE(std::abs(bestLag), Rate / 1000) << "the audio is " << bestLag * 1000.0 / Rate << " ms off";
 }
+
+#endif  // NOCTURNE_WITH_CONTENT
 
 }  // namespace

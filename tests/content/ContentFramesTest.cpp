@@ -2,7 +2,9 @@
 // own frame path (FrameRenderer, as demo-frame does) at every sixteenth of a
 // pattern (468 ms) from 0 ms on, each frame must show a picture wherever an
 // opaque layer stands at half opacity or more, and from 221250 ms on the
-// frame is black. Needs the build's generated data folder; skipped without it.
+// frame is black. Through the finale every opaque layer's render target stays
+// opaque. Built only where the build generates its data folder.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,9 +14,15 @@
 #include <vector>
 
 #include "driver/FrameRenderer.h"
+#include "platform/RenderTarget.h"
+#include "production/Script.h"
 #include "timeline/Layer.h"
 #include "timeline/ProductionTable.h"
 #include "platform/SdlPlatform.h"
+
+#ifndef NOCTURNE_BUILD_DIR
+#error "NOCTURNE_BUILD_DIR must name the build folder that holds the generated data/"
+#endif
 
 namespace {
 
@@ -56,13 +64,8 @@ FrameLight Measure(const std::vector<uint8_t>& pixels) {
 class ContentFrames : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef NOCTURNE_BUILD_DIR
     const std::string build = NOCTURNE_BUILD_DIR;
-#else
-    const std::string build;
-#endif
-    if (build.empty() || access((build + "/data/scene.vx8").c_str(), R_OK) != 0)
-      GTEST_SKIP() << "no generated data folder in this build (NOCTURNE_CONTENT=OFF)";
+    ASSERT_EQ(access((build + "/data/scene.vx8").c_str(), R_OK), 0) << "no generated data folder in " << build;
     ASSERT_EQ(chdir(build.c_str()), 0);
     SdlPlatform::UseOffscreenDriverWithoutDisplay();
     Renderer = std::make_unique<FrameRenderer>();
@@ -95,6 +98,47 @@ TEST_F(ContentFrames, FromTheEndOnTheFrameIsBlack) {
     Renderer->RenderFrame(time, Pixels.data());
     EXPECT_EQ(Measure(Pixels).Brightest, 0) << "at " << time << " ms";
   }
+}
+
+// Through the finale, and at a cut of the main part: every layer with an opaque background
+// leaves alpha 1 in its whole render target, so the compositor lays it over what is beneath
+// by its fade alone; the overlay, on a transparent background, leaves most of its target at
+// alpha 0, where the layers beneath show.
+TEST_F(ContentFrames, OpaqueLayersLeaveOpaqueTargetsAndTheOverlayLetsThePictureThrough) {
+  std::vector<int32_t> times = {29500, 30500, 60000};
+  for (int32_t time = 210000; time < ProductionEnd; time += 2 * Step) times.push_back(time);
+  const Script& script = *Renderer->GetScript();
+  std::vector<uint8_t> target;
+  int opaqueTargets = 0;
+  for (int32_t time : times) {
+    Renderer->RenderFrame(time, Pixels.data());
+    const std::vector<Layer*>& stacked = script.GetActiveLayers();
+    for (size_t i = 0; i < stacked.size(); ++i) {
+      // The compositor renders the layers in stacking order into targets 0, 1, ...
+      const RenderTarget& drawn = *script.GetRenderTarget(static_cast<int32_t>(i));
+      target.resize(static_cast<size_t>(drawn.GetWidth()) * drawn.GetHeight() * 4);
+      glBindTexture(GL_TEXTURE_2D, drawn.Texture());
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, target.data());
+      size_t translucent = 0, empty = 0;
+      for (size_t p = 3; p < target.size(); p += 4) {
+        translucent += target[p] < 255;
+        empty += target[p] == 0;
+      }
+      const size_t pixels = target.size() / 4;
+      SCOPED_TRACE(testing::Message() << time << " ms, " << stacked[i]->GetSceneAlias() << " through "
+                                      << stacked[i]->GetCameraName());
+      if (stacked[i]->GetTransparentBackground()) {
+        if (std::string(stacked[i]->GetSceneAlias()) == "OVERLAYMASK") {
+          EXPECT_GT(empty, pixels / 2);
+        }
+      } else {
+        EXPECT_EQ(translucent, 0u) << "of " << pixels << " pixels";
+        ++opaqueTargets;
+      }
+    }
+  }
+  EXPECT_GT(opaqueTargets, 12);  // one or two opaque layers a frame
 }
 
 }  // namespace

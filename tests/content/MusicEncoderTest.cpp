@@ -12,15 +12,10 @@
 #include <string>
 
 #include "DecodeMp3.h"
+#include "tests/support/TempFolder.h"
 #include "tools/content/Music.h"
 
 namespace {
-
-std::string MakeTempDir() {
-  std::string pattern = ::testing::TempDir() + "music-encoder-XXXXXX";
-  char* made = mkdtemp(pattern.data());
-  return made ? std::string(made) : std::string();
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,9 +36,8 @@ StereoSignal TestTone() {
 }
 
 TEST(MusicEncoder, DecodesToTheSameSamplesWithoutDelay) {
-  const std::string dir = MakeTempDir();
-  ASSERT_FALSE(dir.empty());
-  const std::string path = dir + "/tone.mp3";
+  const support::TempFolder folder("music-encoder");
+  const std::string path = folder.File("tone.mp3");
   const StereoSignal tone = TestTone();
   std::string error;
   ASSERT_TRUE(EncodeMp3(tone, path.c_str(), error)) << error;
@@ -63,8 +57,6 @@ TEST(MusicEncoder, DecodesToTheSameSamplesWithoutDelay) {
   }
   // A shift of even a few samples would leave an error near the signal's level.
   EXPECT_LT(10.0 * std::log10(error2 / signal2), -25.0);
-  std::remove(path.c_str());
-  std::remove(dir.c_str());
 }
 
 TEST(MusicEncoder, FailuresNameTheFileAndKeepTheOldOne) {
@@ -74,9 +66,8 @@ TEST(MusicEncoder, FailuresNameTheFileAndKeepTheOldOne) {
   EXPECT_NE(error.find(missing), std::string::npos) << error;
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
 
-  const std::string dir = MakeTempDir();
-  ASSERT_FALSE(dir.empty());
-  const std::string path = dir + "/old.mp3";
+  const support::TempFolder folder("music-encoder");
+  const std::string path = folder.File("old.mp3");
   { std::ofstream(path, std::ios::binary) << "previous content"; }
   StereoSignal uneven = TestTone();
   uneven.Right.pop_back();
@@ -84,8 +75,6 @@ TEST(MusicEncoder, FailuresNameTheFileAndKeepTheOldOne) {
   EXPECT_FALSE(EncodeMp3(uneven, path.c_str(), error));
   EXPECT_NE(error.find(path), std::string::npos) << error;
   EXPECT_EQ(ReadFile(path), "previous content");
-  std::remove(path.c_str());
-  std::remove(dir.c_str());
 }
 
 }  // namespace

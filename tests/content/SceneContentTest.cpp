@@ -2,8 +2,9 @@
 // need: each loads with the real loader without an error line; every camera a
 // row names exists and is animated over the ticks the row plays; no row but
 // the overlay's wraps its scene's loop; the set uses every feature the
-// renderer has; two generations give the same bytes; and the data folder the
-// build wrote holds exactly what the generator makes.
+// renderer has; two generations give the same bytes; and, where the build
+// generates content, the data folder it wrote holds exactly what the generator
+// makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -217,25 +218,21 @@ TEST_F(SceneContent, TwoGenerationsGiveTheSameBytes) {
   }
 }
 
-// The build's data folder (made by the `content` target) holds the generator's
-// current output; skipped where the build makes no content (the sanitizer build).
-TEST_F(SceneContent, TheBuildsDataFolderHoldsTheGeneratedScenes) {
 #ifdef NOCTURNE_DATA_DIR
+// The build's data folder (made by the `content` target) holds the generator's
+// current output. Compiled only where the build makes content.
+TEST_F(SceneContent, TheBuildsDataFolderHoldsTheGeneratedScenes) {
   const std::string folder = NOCTURNE_DATA_DIR;
-#else
-  const std::string folder;
-#endif
-  std::ifstream probe(folder + "/scene.vx8", std::ios::binary);
-  if (folder.empty() || !probe) GTEST_SKIP() << "no generated data folder in this build (NOCTURNE_CONTENT=OFF)";
   for (const SceneRecipe& recipe : SceneRecipes) {
     SCOPED_TRACE(recipe.FileName);
     std::ifstream in(folder + "/" + recipe.FileName, std::ios::binary);
-    ASSERT_TRUE(in) << "missing";
+    ASSERT_TRUE(in) << "missing from " << folder;
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(bytes == Scenes.at(recipe.Alias).Bytes) << "stale: rebuild the content target";
   }
   std::ifstream music(folder + "/nocturne.mp3", std::ios::binary);
   EXPECT_TRUE(music) << "nocturne.mp3 missing";
 }
+#endif
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "DecodeMp3.h"
+#include "tests/support/TempFolder.h"
 #include "tools/content/Music.h"
 
 namespace {
@@ -27,20 +28,16 @@ std::string ReadFile(const std::string& path) {
 class Soundtrack : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = ::testing::TempDir() + "soundtrack-XXXXXX";
-    char* made = mkdtemp(pattern.data());
-    ASSERT_NE(made, nullptr);
-    Dir = made;
+    Folder = new support::TempFolder("soundtrack");
     std::string error;
-    ASSERT_TRUE(WriteSoundtrack((Dir + "/first.mp3").c_str(), error)) << error;
-    ASSERT_TRUE(WriteSoundtrack((Dir + "/second.mp3").c_str(), error)) << error;
-    ASSERT_TRUE(DecodeMp3File(Dir + "/first.mp3", Decoded, error)) << error;
+    ASSERT_TRUE(WriteSoundtrack(Folder->File("first.mp3").c_str(), error)) << error;
+    ASSERT_TRUE(WriteSoundtrack(Folder->File("second.mp3").c_str(), error)) << error;
+    ASSERT_TRUE(DecodeMp3File(Folder->File("first.mp3"), Decoded, error)) << error;
     Bars = MeasureLevels(Decoded.Signal, BarSeconds);
   }
   static void TearDownTestSuite() {
-    std::remove((Dir + "/first.mp3").c_str());
-    std::remove((Dir + "/second.mp3").c_str());
-    std::remove(Dir.c_str());
+    delete Folder;
+    Folder = nullptr;
   }
 
   // Mean RMS in dB over bars [first, last].
@@ -50,12 +47,12 @@ class Soundtrack : public ::testing::Test {
     return sum / (last - first + 1);
   }
 
-  static std::string Dir;
+  static support::TempFolder* Folder;  // the two generations, for the whole suite
   static DecodedMp3 Decoded;
   static std::vector<LevelWindow> Bars;  // one window per 1.875 s bar
 };
 
-std::string Soundtrack::Dir;
+support::TempFolder* Soundtrack::Folder = nullptr;
 DecodedMp3 Soundtrack::Decoded;
 std::vector<LevelWindow> Soundtrack::Bars;
 
@@ -70,8 +67,8 @@ TEST_F(Soundtrack, DecodesToTheWholePieceAt44100StereoBelowMinusOneDb) {
 }
 
 TEST_F(Soundtrack, TwoGenerationsAreIdenticalBytes) {
-  const std::string first = ReadFile(Dir + "/first.mp3");
-  const std::string second = ReadFile(Dir + "/second.mp3");
+  const std::string first = ReadFile(Folder->File("first.mp3"));
+  const std::string second = ReadFile(Folder->File("second.mp3"));
   EXPECT_GT(first.size(), 4u * 1000 * 1000);  // 192 kbit/s over 226 s
   EXPECT_TRUE(first == second);
 }

@@ -85,6 +85,7 @@ void ClearPointers() {
   ext::glLoadTransposeMatrixdARB = nullptr;
   ext::glMultTransposeMatrixfARB = nullptr;
   ext::glMultTransposeMatrixdARB = nullptr;
+  ext::glBlendFuncSeparate = nullptr;
 }
 
 TEST(LoadExtensions, AllPresentSetsEveryPointer) {
@@ -108,6 +109,7 @@ TEST(LoadExtensions, AllPresentSetsEveryPointer) {
       reinterpret_cast<const void*>(ext::glLoadTransposeMatrixdARB),
       reinterpret_cast<const void*>(ext::glMultTransposeMatrixfARB),
       reinterpret_cast<const void*>(ext::glMultTransposeMatrixdARB),
+      reinterpret_cast<const void*>(ext::glBlendFuncSeparate),
   };
   for (size_t i = 0; i < sizeof pointers / sizeof pointers[0]; ++i) EXPECT_NE(pointers[i], nullptr) << "pointer " << i;
   EXPECT_EQ(fake.CountCalls("GetProcAddress glGenFramebuffers"), 1u) << "the ARB names carry no suffix";
@@ -167,6 +169,36 @@ TEST(LoadExtensions, FetchesEveryFramebufferEntryBeforeTesting) {
   EXPECT_FALSE(LoadExtensions(fake, message));
   EXPECT_EQ(fake.CountCalls("GetProcAddress glRenderbufferStorage"), 1u);
   EXPECT_EQ(fake.CountCalls("GetProcAddress glLoadTransposeMatrixfARB"), 0u) << "later requirements are not tried";
+}
+
+// Separate blend factors are looked up after the requirements and never fail the load.
+TEST(LoadExtensions, SeparateBlendFactorsAreOptional) {
+  struct Case {
+    const char* Name;
+    bool CoreRefused;
+    const char* Gl;
+    bool Found;
+    size_t ExtLookups;  // of glBlendFuncSeparateEXT
+  };
+  constexpr const char* WithExt =
+      "GL_ARB_multisample GL_ARB_framebuffer_object GL_ARB_transpose_matrix GL_EXT_blend_func_separate";
+  const Case cases[] = {
+      {"core entry point", false, WithExt, true, 0},
+      {"extension entry point", true, WithExt, true, 1},
+      {"neither", true, AllGl, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClearPointers();
+    FakePlatform fake;
+    fake.GlExtensionString = c.Gl;
+    if (c.CoreRefused) fake.RefuseProc("glBlendFuncSeparate");
+    std::string message;
+    EXPECT_TRUE(LoadExtensions(fake, message));
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(ext::glBlendFuncSeparate != nullptr, c.Found);
+    EXPECT_EQ(fake.CountCalls("GetProcAddress glBlendFuncSeparateEXT"), c.ExtLookups);
+  }
 }
 
 // --- Render target failures that need no GL ---

@@ -158,6 +158,32 @@ TEST_F(CompositorTest, FadeScalesTheLayerOverWhatLiesBeneath) {
   }
 }
 
+// A layer with an opaque background covers what lies beneath by its fade alone, also
+// through its translucent surfaces: a half-transparent white veil over its black
+// background shows as grey 128, and no lower layer shows through it.
+TEST_F(CompositorTest, OpaqueLayerCoversByItsFadeAloneThroughTranslucentSurfaces) {
+  struct Case {
+    const char* name;
+    bool redBeneath;
+    int32_t time;  // the veiled layer fades in over 1000 to 1100
+    Rgb centre;
+  };
+  const Case cases[] = {
+      {"veil alone", false, 1100, {128, 128, 128}},
+      {"veil over a red layer", true, 1100, {128, 128, 128}},
+      {"cross-fade halfway over a red layer", true, 1050, {192, 64, 64}},  // half 128 grey, half red
+      {"cross-fade at its start", true, 1000, Red},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<LayerSpec> layers = {{1, 1000, 2000, 2, false, 0, 100}};
+    if (c.redBeneath) layers.insert(layers.begin(), LayerSpec{0, 0, 2000, 1});
+    Build(SceneList(fixtures::PlainScene(Red), fixtures::VeilScene(Black)), layers);
+    RenderAt(c.time);
+    EXPECT_TRUE(fixtures::Near(Centre(), c.centre, 2)) << Centre();
+  }
+}
+
 TEST_F(CompositorTest, SameSceneOnTwoLayersIsPosedOncePerLayer) {
   // Layer 0 shows the quad at tick 0, layer 1 (transparent, on top) 2000 ticks later, when
   // the quad has moved to the other half: together both halves show the quad.

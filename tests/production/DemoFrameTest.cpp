@@ -37,7 +37,8 @@ std::string RunCommand(const std::string& command, int& status) {
 
 TEST(DemoFrame, WritesTheFramesFrameRendererRenders) {
   fixtures::TempFolder folder;
-  fixtures::WriteProductionData(folder, true);
+  // The upper half of every stand-in is white, the lower half its own colour.
+  fixtures::WriteProductionData(folder, fixtures::StandIn::WhiteTopHalf);
   const int32_t times[] = {0, 2000, 210500, 221250};
 
   int status = 0;
@@ -81,11 +82,23 @@ TEST(DemoFrame, WritesTheFramesFrameRendererRenders) {
     const bool same = width == renderer.Width() && height == renderer.Height() &&
                       std::equal(expected.begin(), expected.end(), picture);
     EXPECT_TRUE(same);
-    // Top row first: the band above the picture is black, the picture starts at row 128.
+    // Top row first. At 2000 ms only the intro shows, faded in to 2000 / 3750: white over
+    // the upper half of its picture (rows 128 to 383), its red stand-in colour (200, 30,
+    // 30) over the lower half, black bands above and below. Upside down, white and red
+    // change places.
     if (time == 2000) {
-      const auto at = [&](int x, int y) { return picture + (static_cast<size_t>(y) * width + x) * 4; };
-      EXPECT_EQ(at(512, 127)[0] + at(512, 127)[1] + at(512, 127)[2], 0);
-      EXPECT_GT(at(512, 128)[0] + at(512, 128)[1] + at(512, 128)[2], 0);
+      const auto at = [&](int x, int y) {
+        const stbi_uc* p = picture + (static_cast<size_t>(y) * width + x) * 4;
+        return fixtures::Rgb{p[0], p[1], p[2]};
+      };
+      struct Spot {
+        int y;
+        fixtures::Rgb colour;
+      };
+      for (const Spot& spot : {Spot{127, {0, 0, 0}}, Spot{130, {136, 136, 136}}, Spot{250, {136, 136, 136}},
+                               Spot{520, {107, 16, 16}}, Spot{637, {107, 16, 16}}, Spot{640, {0, 0, 0}}}) {
+        EXPECT_TRUE(fixtures::Near(at(512, spot.y), spot.colour, 2)) << "row " << spot.y << ": " << at(512, spot.y);
+      }
     }
     stbi_image_free(picture);
   }

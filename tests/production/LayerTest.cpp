@@ -1,5 +1,5 @@
-// Layer: the animation time and fade opacity the compositor derives per frame, on the
-// production's own rows and on small timings whose arithmetic is known exactly.
+// Layer: the animation time and fade opacity the compositor derives per frame, as two
+// tables of layers (some with the production's own values) and results worked out by hand.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,11 +9,6 @@
 #include "timeline/ProductionTable.h"
 
 namespace {
-
-Layer LayerFromRow(const TimelineRow& row) {
-  return Layer(row.Start, row.End, row.SceneAlias, row.CameraName, row.Speed, row.FrameOffset, row.Order, row.FadeIn,
-               row.FadeInLength, row.FadeOut, row.FadeOutLength, row.TransparentBackground);
-}
 
 Keyframer& Timing(Keyframer& timing, int32_t fps, int32_t ticksPerFrame, int32_t endFrame) {
   timing.FPS = fps;
@@ -45,145 +40,100 @@ TEST(Layer, OverlongNamesAreCutToTheField) {
   EXPECT_EQ(std::strlen(layer.GetCameraName()), static_cast<size_t>(NameLength - 1));
 }
 
-// Row 2 of the timeline: 0 to 9375 ms, fade-in 3750, fade-out 1875.
-TEST(Layer, IntroRowFadesInAndOut) {
-  const Layer layer = LayerFromRow(Timeline[1]);
-  struct Case {
-    int32_t time;
-    float alpha;
+// The fades of a layer: the rows name the layer's times and fades and the opacity at one
+// timeline time, worked out by hand.
+struct FadeCase {
+  const char* Name;
+  int32_t Start, End;
+  bool FadeIn;
+  int32_t FadeInLength;
+  bool FadeOut;
+  int32_t FadeOutLength;
+  int32_t Time;
+  float Alpha;
+};
+
+TEST(Layer, FadesGiveTheOpacity) {
+  const FadeCase cases[] = {
+      // The intro's row: 0 to 9375 ms, fade-in 3750, fade-out 1875 (from local 7500).
+      {"intro: first millisecond", 0, 9375, true, 3750, true, 1875, 0, 0.0f},
+      {"intro: halfway in", 0, 9375, true, 3750, true, 1875, 1875, 0.5f},
+      {"intro: faded in", 0, 9375, true, 3750, true, 1875, 3750, 1.0f},
+      {"intro: fade-out not begun", 0, 9375, true, 3750, true, 1875, 7500, 1.0f},
+      {"intro: halfway out", 0, 9375, true, 3750, true, 1875, 8437, 0.5002667f},  // 1 - 937 / 1875
+      {"intro: last millisecond, never quite 0", 0, 9375, true, 3750, true, 1875, 9374, 0.0005333f},
+      {"intro: before its start", 0, 9375, true, 3750, true, 1875, -100, 0.0f},
+      {"intro: the earliest time", 0, 9375, true, 3750, true, 1875, INT32_MIN, 0.0f},
+      {"intro: after its end", 0, 9375, true, 3750, true, 1875, 20000, 0.0f},
+      // 100 ms with fades of 80: the fade-out begins at local 20 and wins where both apply.
+      {"both fades: fade-in alone at local 10", 1000, 1100, true, 80, true, 80, 1010, 0.125f},
+      {"both fades: fade-out wins at local 70", 1000, 1100, true, 80, true, 80, 1070, 0.375f},
+      // A fade that is off, or of length 0, never applies.
+      {"no fade-in: opaque at its start", 120000, 128437, false, 0, true, 937, 120000, 1.0f},
+      {"fade-in flag off: its length is ignored", 0, 1000, false, 500, false, 500, 100, 1.0f},
+      {"fades of length 0: before the start", 0, 100, true, 0, true, 0, -50, 1.0f},
+      {"fades of length 0: at the start", 0, 100, true, 0, true, 0, 0, 1.0f},
+      {"fades of length 0: last millisecond", 0, 100, true, 0, true, 0, 99, 1.0f},
+      {"fades of length 0: after the end", 0, 100, true, 0, true, 0, 150, 1.0f},
   };
-  const Case cases[] = {
-      {0, 0.0f},
-      {1875, 0.5f},
-      {3750, 1.0f},
-      {7500, 1.0f},                             // the fade-out begins after local time 7500
-      {8437, 1.0f - 937.0f / 1875.0f},          // about 0.5003
-      {9374, 1.0f - 1874.0f / 1875.0f},         // never quite 0 at the last millisecond
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.time);
-    EXPECT_FLOAT_EQ(layer.LayerAlpha(c.time), c.alpha);
+  for (const FadeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Layer layer(c.Start, c.End, "A", "C", 1.0f, 0, 0, c.FadeIn, c.FadeInLength, c.FadeOut, c.FadeOutLength,
+                      false);
+    EXPECT_NEAR(layer.LayerAlpha(c.Time), c.Alpha, 1e-6f);
   }
-  EXPECT_NEAR(layer.LayerAlpha(8437), 0.5003f, 0.0001f);
-  EXPECT_NEAR(layer.LayerAlpha(9374), 1.0f / 1875.0f, 1e-6f);
-}
-
-// Row 23: fade-in off, so the layer is fully opaque at once.
-TEST(Layer, RowWithoutFadeInIsOpaqueAtItsStart) {
-  const Layer layer = LayerFromRow(Timeline[22]);
-  ASSERT_FALSE(layer.GetFadeIn());
-  EXPECT_EQ(layer.LayerAlpha(layer.GetStart()), 1.0f);
-}
-
-TEST(Layer, FadeOutWinsOverFadeInWhereBothApply) {
-  // 100 ms long with fades of 80; the fade-out begins at local 20. At local 70 the fade-in
-  // would say 0.875, the fade-out says 0.375 and wins.
-  const Layer layer(1000, 1100, "A", "C", 1.0f, 0, 0, true, 80, true, 80, false);
-  EXPECT_FLOAT_EQ(layer.LayerAlpha(1070), 1.0f - 50.0f / 80.0f);
-  EXPECT_FLOAT_EQ(layer.LayerAlpha(1010), 10.0f / 80.0f);  // fade-out not yet begun (local 10 <= 20)
-}
-
-TEST(Layer, FadeOfLengthZeroNeverApplies) {
-  const Layer layer(0, 100, "A", "C", 1.0f, 0, 0, true, 0, true, 0, false);
-  for (int32_t time : {-50, 0, 50, 99, 150}) {
-    SCOPED_TRACE(time);
-    EXPECT_EQ(layer.LayerAlpha(time), 1.0f);
-  }
-}
-
-TEST(Layer, AlphaStaysWithinZeroAndOneOutsideTheLayer) {
-  const Layer layer = LayerFromRow(Timeline[1]);
-  EXPECT_EQ(layer.LayerAlpha(-100), 0.0f);
-  EXPECT_EQ(layer.LayerAlpha(INT32_MIN), 0.0f);
-  EXPECT_EQ(layer.LayerAlpha(20000), 0.0f);
 }
 
 TEST(Layer, ActiveFromStartUpToButNotIncludingEnd) {
-  const Layer layer = LayerFromRow(Timeline[1]);
+  const Layer layer(0, 9375, "INTROSCENE", "Camera01", 1.0f, 0, 2, true, 3750, true, 1875, false);
   EXPECT_FALSE(layer.IsActive(-1));
   EXPECT_TRUE(layer.IsActive(0));
   EXPECT_TRUE(layer.IsActive(9374));
   EXPECT_FALSE(layer.IsActive(9375));
 }
 
-// FPS 30 and 160 ticks per frame give the float rate 5.3333335.
-TEST(Layer, AnimationTimeRoundsAndTruncatesLikeTheTimedProduction) {
-  struct Case {
-    float speed;
-    int32_t frameOffset;
-    int32_t localTime;
-    int32_t expected;
-  };
-  const Case cases[] = {
-      {1.0f, 0, 1000, 5333},
-      {1.0f, 33, 1000, 10613},  // + 33 frames of 160 ticks
-      {0.5f, 0, 1000, 2666},
-      {1.0f, 0, 0, 0},
-      {1.0f, 0, 1, 5},   // 5.33 truncated toward zero
+// The animation time of a layer: the rows name the scene's timing, the layer's speed,
+// frame offset and start, a timeline time and the tick worked out by hand. FPS 30 and 160
+// ticks per frame give the float rate 5.3333335 ticks per millisecond.
+struct AnimationCase {
+  const char* Name;
+  int32_t Fps, TicksPerFrame, EndFrame;
+  float Speed;
+  int32_t FrameOffset, Start, Time;
+  int32_t Ticks;
+};
+
+TEST(Layer, AnimationTimeFollowsSpeedOffsetAndLoop) {
+  const AnimationCase cases[] = {
+      {"one second at full speed", 30, 160, 1000000, 1.0f, 0, 500, 1500, 5333},
+      {"plus 33 frames of 160 ticks", 30, 160, 1000000, 1.0f, 33, 500, 1500, 10613},
+      {"half speed", 30, 160, 1000000, 0.5f, 0, 500, 1500, 2666},
+      {"at the start", 30, 160, 1000000, 1.0f, 0, 500, 500, 0},
+      {"5.33 ticks truncated toward zero", 30, 160, 1000000, 1.0f, 0, 500, 501, 5},
+      {"main scene row 34 one second in", 30, 160, 1000000, 1.0f, 0, 175312, 176312, 5333},
+      {"machine yard row 35 at half speed, one second in", 30, 160, 1000000, 0.5f, 0, 180000, 181000, 2666},
+      // One tick per millisecond, looping every EndFrame + 1 = 101 ticks.
+      {"loop: start", 1000, 1000, 100, 1.0f, 0, 0, 0, 0},
+      {"loop: EndFrame itself", 1000, 1000, 100, 1.0f, 0, 0, 100, 100},
+      {"loop: one past EndFrame", 1000, 1000, 100, 1.0f, 0, 0, 101, 0},
+      {"loop: the third time round", 1000, 1000, 100, 1.0f, 0, 0, 250, 48},
+      // Timings that cannot loop stand at 0.
+      {"no frame rate", 0, 160, 100, 1.0f, 5, 0, 50000, 0},
+      {"EndFrame -1: a loop of 0 ticks", 30, 160, -1, 1.0f, 5, 0, 50000, 0},
+      {"negative EndFrame", 30, 160, -7, 1.0f, 5, 0, 50000, 0},
+      // Products beyond 32 bits: 50000 x 2^31 (the float rate) plus 5 x (2^31 - 1) ticks,
+      // modulo 2^31.
+      {"ticks beyond 32 bits", 1, INT32_MAX, INT32_MAX, 1.0f, 5, 0, 50000, 2147483643},
+      // 160 x 20000001 = 3200000160 ticks of offset, modulo 1000.
+      {"frame offset beyond 32 bits", 30, 160, 999, 1.0f, 20000001, 0, 0, 160},
   };
   Keyframer timing;
-  Timing(timing, 30, 160, 1000000);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " offset " << c.frameOffset << " local " << c.localTime);
-    const Layer layer(500, 100000, "A", "C", c.speed, c.frameOffset, 0, false, 0, false, 0, false);
-    EXPECT_EQ(layer.AnimationTime(500 + c.localTime, timing), c.expected);
+  for (const AnimationCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Timing(timing, c.Fps, c.TicksPerFrame, c.EndFrame);
+    const Layer layer(c.Start, c.Start + 100000, "A", "C", c.Speed, c.FrameOffset, 0, false, 0, false, 0, false);
+    EXPECT_EQ(layer.AnimationTime(c.Time, timing), c.Ticks);
   }
-}
-
-TEST(Layer, HalfSpeedAdvancesHalfAsManyTicks) {
-  Keyframer timing;
-  Timing(timing, 30, 160, 1000000);
-  const Layer full = LayerFromRow(Timeline[33]);  // row 34: MAINSCENE at full speed
-  const Layer half = LayerFromRow(Timeline[34]);  // row 35: RUSSEN at half speed
-  ASSERT_EQ(half.GetSpeed(), 0.5f);
-  const int32_t fullStep = full.AnimationTime(full.GetStart() + 1000, timing) - full.AnimationTime(full.GetStart(), timing);
-  const int32_t halfStep = half.AnimationTime(half.GetStart() + 1000, timing) - half.AnimationTime(half.GetStart(), timing);
-  EXPECT_EQ(fullStep, 5333);
-  EXPECT_EQ(halfStep, 2666);
-}
-
-TEST(Layer, AnimationTimeLoopsEveryEndFramePlusOneTicks) {
-  // One tick per millisecond: 1000 ticks / 1000 fps.
-  Keyframer timing;
-  Timing(timing, 1000, 1000, 100);
-  const Layer layer(0, 1000, "A", "C", 1.0f, 0, 0, false, 0, false, 0, false);
-  EXPECT_EQ(layer.AnimationTime(0, timing), 0);
-  EXPECT_EQ(layer.AnimationTime(100, timing), 100);
-  EXPECT_EQ(layer.AnimationTime(101, timing), 0);
-  EXPECT_EQ(layer.AnimationTime(250, timing), 48);
-}
-
-TEST(Layer, TimingThatCannotLoopGivesTimeZero) {
-  const Layer layer(0, 100000, "A", "C", 1.0f, 5, 0, false, 0, false, 0, false);
-  struct Case {
-    int32_t fps, ticksPerFrame, endFrame;
-  };
-  const Case cases[] = {
-      {0, 160, 100},                  // no frame rate
-      {30, 160, -1},                  // modulus EndFrame + 1 would be 0
-      {30, 160, -7},                  // negative modulus
-      {1, INT32_MAX, INT32_MAX},      // ticks beyond 32 bits: no overflow, still within the loop
-  };
-  Keyframer timing;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.fps << " " << c.ticksPerFrame << " " << c.endFrame);
-    Timing(timing, c.fps, c.ticksPerFrame, c.endFrame);
-    const int32_t t = layer.AnimationTime(50000, timing);
-    if (c.endFrame >= 0 && c.fps != 0) {
-      EXPECT_GE(t, 0);
-      EXPECT_LE(t, c.endFrame);
-    } else {
-      EXPECT_EQ(t, 0);
-    }
-  }
-}
-
-TEST(Layer, LargeFrameOffsetDoesNotOverflow) {
-  // 160 x 20000000 ticks exceeds 32 bits; the loop still brings the time into range.
-  Keyframer timing;
-  Timing(timing, 30, 160, 999);
-  const Layer layer(0, 1000, "A", "C", 1.0f, 20000000, 0, false, 0, false, 0, false);
-  EXPECT_EQ(layer.AnimationTime(0, timing), static_cast<int32_t>((160LL * 20000000) % 1000));
 }
 
 }  // namespace

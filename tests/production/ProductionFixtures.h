@@ -1,7 +1,7 @@
 // Fixtures of the production tests: a temporary folder of scene files written with the
-// scene writer, small scenes of plain colours built in code, and one hidden GL window on
-// the headless driver with back-buffer read-back. Shared by the Script, compositor,
-// production and steadiness tests, and by the driver's window and player tests.
+// scene writer, small scenes of plain colours made with the shared builders, and one
+// hidden GL window on the headless driver with back-buffer read-back. Shared by the
+// Script, compositor, production and steadiness tests, and by the driver's window and player tests.
 #pragma once
 
 #include <GL/gl.h>
@@ -22,8 +22,13 @@
 #include "scene/Tracks.h"
 #include "scene/Scene.h"
 #include "scene/SceneWriter.h"
+#include "tests/support/SceneBuilders.h"
+#include "tests/support/TempFolder.h"
 
 namespace fixtures {
+
+using support::TempFolder;
+using support::WorkingFolder;
 
 struct Rgb {
   int r, g, b;
@@ -37,19 +42,11 @@ constexpr Rgb Blue{0, 0, 255};
 
 inline Vector4 ColorOf(const Rgb& c) { return Vector4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f); }
 
-// A camera named `name` at (0, -10, 0) looking at the origin along +y, up z, 45 degrees.
+// A camera named `name` that its track holds at (0, -10, 0), looking at the origin along
+// +y, up z, 45 degrees.
 inline void AddCamera(Scene& scene, const char* name, int32_t id) {
-  auto camera = std::make_unique<Camera>();
-  CopyName(camera->Name, name);
-  camera->Id = id;
-  scene.AddCamera(std::move(camera));
-  auto track = std::make_unique<CameraTrack>();
-  track->ObjectId = id;
-  track->Positions.Append({0, Vector4(0.0f, -10.0f, 0.0f)});
-  track->Targets.Append({0, Vector4(0.0f, 0.0f, 0.0f)});
-  track->Fovs.Append({0, 45.0f});
-  track->Rolls.Append({0, 0.0f});
-  scene.Keyframer.Tracks.push_back(std::move(track));
+  builders::AddTrackedCamera(scene, name, id);
+  builders::AddStillCameraTrack(scene, id, Vector4(0.0f, -10.0f, 0.0f), Vector4(0.0f, 0.0f, 0.0f));
 }
 
 // An empty scene whose picture is its clear colour, seen through "Camera01"; one tick per
@@ -64,26 +61,11 @@ inline std::unique_ptr<Scene> PlainScene(const Rgb& clear, int faces = 0) {
   scene->Keyframer.CurrentFrame = 0;
   AddCamera(*scene, "Camera01", 1);
   if (faces > 0) {
-    auto mesh = std::make_unique<Mesh>();
-    CopyName(mesh->Name, "Hidden");
-    mesh->Id = 2;
-    mesh->OwnedGeometry = std::make_unique<MeshGeometry>();
-    MeshGeometry& g = *mesh->OwnedGeometry;
+    auto hidden = std::make_unique<MeshGeometry>();
     // Behind the camera: counted, never seen.
-    g.Vertices = {Vector4(0.0f, -100.0f, 0.0f), Vector4(1.0f, -100.0f, 0.0f), Vector4(0.0f, -100.0f, 1.0f)};
-    for (int f = 0; f < faces; ++f) {
-      Face face;
-      for (int k = 0; k < 3; ++k) {
-        face.VertexIndex[k] = k;
-        face.VertexRef[k] = &g.Vertices[size_t(k)];
-        face.Normal[k] = Vector4(0.0f, -1.0f, 0.0f);
-      }
-      g.Faces.push_back(face);
-    }
-    g.VertexCount = 3;
-    g.FaceCount = faces;
-    mesh->Geometry = mesh->OwnedGeometry.get();
-    scene->AddMesh(std::move(mesh));
+    hidden->Vertices = {Vector4(0.0f, -100.0f, 0.0f), Vector4(1.0f, -100.0f, 0.0f), Vector4(0.0f, -100.0f, 1.0f)};
+    for (int f = 0; f < faces; ++f) builders::AddFace(*hidden, 0, 1, 2, Vector4(0.0f, -1.0f, 0.0f));
+    builders::Named(builders::AddMesh(*scene, std::move(hidden)), "Hidden", 2);
   }
   return scene;
 }
@@ -94,36 +76,12 @@ inline std::unique_ptr<Scene> PlainScene(const Rgb& clear, int faces = 0) {
 constexpr int32_t QuadMovedTicks = 2000;
 inline std::unique_ptr<Scene> HalfQuadScene(const Rgb& clear, const Rgb& quad) {
   auto scene = PlainScene(clear);
-  auto material = std::make_unique<Material>();
-  CopyName(material->Name, "Unlit");
-  material->Diffuse = ColorOf(quad);
-  material->Opacity = 1.0f;
-  material->SelfIllumination = 1.0f;  // drawn in its diffuse colour, without lighting
-  scene->AddMaterial(std::move(material));
-
-  auto mesh = std::make_unique<Mesh>();
-  CopyName(mesh->Name, "Half");
-  mesh->Id = 3;
-  mesh->MaterialIndex = 0;
-  mesh->BackfaceCulling = false;
-  mesh->OwnedGeometry = std::make_unique<MeshGeometry>();
-  MeshGeometry& g = *mesh->OwnedGeometry;
-  g.Vertices = {Vector4(-50.0f, 0.0f, -50.0f), Vector4(0.0f, 0.0f, -50.0f), Vector4(0.0f, 0.0f, 50.0f),
-                Vector4(-50.0f, 0.0f, 50.0f)};
-  const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-  for (const auto& triangle : corners) {
-    Face face;
-    for (int k = 0; k < 3; ++k) {
-      face.VertexIndex[k] = triangle[k];
-      face.VertexRef[k] = &g.Vertices[size_t(triangle[k])];
-      face.Normal[k] = Vector4(0.0f, -1.0f, 0.0f);
-    }
-    g.Faces.push_back(face);
-  }
-  g.VertexCount = 4;
-  g.FaceCount = 2;
-  mesh->Geometry = mesh->OwnedGeometry.get();
-  scene->AddMesh(std::move(mesh));
+  Mesh* half = builders::Named(
+      builders::AddQuad(*scene, Vector4(-25.0f, 0.0f, 0.0f), Vector4(25.0f, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 50.0f)),
+      "Half", 3);
+  half->BackfaceCulling = false;
+  // Drawn in its diffuse colour, without lighting.
+  builders::Wear(*scene, *half, builders::AddFlatMaterial(*scene, ColorOf(quad)));
 
   auto track = std::make_unique<MeshTrack>();
   track->ObjectId = 3;
@@ -139,6 +97,20 @@ inline std::unique_ptr<Scene> HalfQuadScene(const Rgb& clear, const Rgb& quad) {
   return scene;
 }
 
+// A scene whose whole view is veiled by a half-transparent white quad: unlit, its picture
+// white with texel alpha 128 and the alpha flag, over the `clear` background. Over black it
+// draws grey 128 with coverage 128.
+inline std::unique_ptr<Scene> VeilScene(const Rgb& clear) {
+  auto scene = PlainScene(clear);
+  Mesh* veil = builders::Named(
+      builders::AddQuad(*scene, Vector4(0.0f, 0.0f, 0.0f), Vector4(50.0f, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 50.0f)),
+      "Veil", 3);
+  Material* white = builders::AddFlatMaterial(*scene, Vector4(1.0f, 1.0f, 1.0f));
+  builders::GiveTexture(*white, builders::SolidImage(4, {255, 255, 255, 128}, true));
+  builders::Wear(*scene, *veil, white);
+  return scene;
+}
+
 // Writes the scene as a file; the test fails when it cannot.
 inline void Write(const Scene& scene, const std::string& path) {
   std::string error;
@@ -149,16 +121,42 @@ inline void Write(const Scene& scene, const std::string& path) {
 // so a frame's polygon count tells which scenes it drew.
 inline int ProductionFaces(int row) { return 1 << row; }
 
-// The production's seven scene files under folder/data/: plain colours, each with every
-// camera the timeline looks through on its alias. With `quads`, each also carries the
-// moving half quad, so posing it applies a track every frame.
-inline void WriteProductionData(const TempFolder& folder, bool quads = false) {
-  std::filesystem::create_directories(folder.Path / "data");
+// What the production's stand-in scenes show besides their plain colour.
+enum class StandIn {
+  Plain,        // nothing: the clear colour alone, with off-screen faces for the polygon count
+  MovingQuad,   // HalfQuadScene's moving half quad, so posing applies a track every frame
+  WhiteTopHalf, // UpperHalfScene's white upper half, so a picture upside down shows
+};
+
+// A scene whose upper half shows an unlit `quad` rectangle and whose lower half shows the
+// clear colour.
+inline std::unique_ptr<Scene> UpperHalfScene(const Rgb& clear, const Rgb& quad) {
+  auto scene = PlainScene(clear);
+  Mesh* top = builders::Named(
+      builders::AddQuad(*scene, Vector4(0.0f, 0.0f, 25.0f), Vector4(50.0f, 0.0f, 0.0f), Vector4(0.0f, 0.0f, 25.0f)),
+      "Top", 3);
+  builders::Wear(*scene, *top, builders::AddFlatMaterial(*scene, ColorOf(quad)));
+  return scene;
+}
+
+// The stand-in colour of registry row `row`.
+inline Rgb ProductionColour(int row) {
   const Rgb colours[ProductionSceneCount] = {{40, 40, 40}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200},
                                              {200, 200, 30}, {30, 200, 200}, {200, 30, 200}};
+  return colours[row];
+}
+
+// The production's seven scene files under folder/data/: plain colours, each with every
+// camera the timeline looks through on its alias, and what `standIn` adds.
+inline void WriteProductionData(const TempFolder& folder, StandIn standIn = StandIn::Plain) {
+  std::filesystem::create_directories(folder.Path / "data");
+  const Rgb white{255, 255, 255};
   for (int row = 0; row < ProductionSceneCount; ++row) {
     const SceneRow& entry = SceneRegistry[row];
-    auto scene = quads ? HalfQuadScene(colours[row], Rgb{255, 255, 255}) : PlainScene(colours[row], ProductionFaces(row));
+    const Rgb colour = ProductionColour(row);
+    auto scene = standIn == StandIn::MovingQuad     ? HalfQuadScene(colour, white)
+                 : standIn == StandIn::WhiteTopHalf ? UpperHalfScene(colour, white)
+                                                    : PlainScene(colour, ProductionFaces(row));
     int32_t id = 100;
     for (const TimelineRow& layer : Timeline) {
       if (std::string(layer.SceneAlias) != entry.Alias) continue;

@@ -80,22 +80,54 @@ TEST_F(ProductionTest, BuildRegistersLoadsAddsAndMakesRenderTargetsInOrder) {
   EXPECT_EQ(scriptLines, expected) << Output;
   EXPECT_EQ(BlankFrames, 4);  // around loading and around the render targets
 
-  // Every row kept, in table order, with its values; INTROSCENE2 loaded though unused.
+  // Every row kept, each on the scene of its alias; INTROSCENE2 loaded though unused.
   const auto& layers = TheScript->GetLayers();
-  ASSERT_EQ(layers.size(), static_cast<size_t>(ProductionLayerCount));
-  for (int i = 0; i < ProductionLayerCount; ++i) {
-    SCOPED_TRACE(i + 1);
-    const TimelineRow& row = Timeline[i];
-    const Layer& layer = *layers[size_t(i)];
-    EXPECT_EQ(layer.GetStart(), row.Start);
-    EXPECT_EQ(layer.GetEnd(), row.End);
-    EXPECT_STREQ(layer.GetSceneAlias(), row.SceneAlias);
-    EXPECT_STREQ(layer.GetCameraName(), row.CameraName);
-    EXPECT_EQ(layer.GetOrder(), row.Order);
-    EXPECT_EQ(layer.GetFadeIn(), row.FadeIn);
-    EXPECT_EQ(layer.GetFadeOutLength(), row.FadeOutLength);
-    EXPECT_EQ(layer.GetTransparentBackground(), row.TransparentBackground);
-    EXPECT_EQ(layer.GetScene(), TheScript->FindScene(row.SceneAlias));
+  ASSERT_EQ(layers.size(), 40u);
+  for (size_t i = 0; i < layers.size(); ++i) {
+    EXPECT_EQ(layers[i]->GetScene(), TheScript->FindScene(layers[i]->GetSceneAlias())) << "row " << i + 1;
+  }
+
+  // Rows of the production's timeline written out here by hand, independently of the
+  // table the build reads: every field of the layer, fades included.
+  struct Row {
+    int number;  // 1-based, as in the timeline
+    int32_t start, end;
+    const char* alias;
+    const char* camera;
+    float speed;
+    int32_t frameOffset, order;
+    bool fadeIn;
+    int32_t fadeInLength;
+    bool fadeOut;
+    int32_t fadeOutLength;
+    bool transparent;
+  };
+  const Row rows[] = {
+      {1, 15000, 221250, "OVERLAYMASK", "Camera01", 1.0f, 0, 4, true, 1875, true, 3750, true},
+      {2, 0, 9375, "INTROSCENE", "Camera01", 1.0f, 0, 2, true, 3750, true, 1875, false},
+      {4, 15000, 30000, "CREDITS", "Camera01", 0.5f, 0, 2, true, 937, true, 937, false},
+      {10, 48750, 53437, "MAINSCENE", "Camera18", 1.0f, 33, 3, true, 937, true, 937, false},
+      {23, 120000, 128437, "MAINSCENE", "Camera13", 1.0f, 100, 2, false, 0, true, 937, false},
+      {27, 150000, 154687, "MAINSCENE", "Camera24", 1.0f, 0, 3, true, 937, true, 1875, false},
+      {38, 202500, 210937, "RUSSEN", "Camera03", 0.5f, 60, 2, true, 937, true, 937, false},
+      {39, 210000, 221250, "EXPLOSION", "Camera01", 1.0f, 0, 3, true, 937, true, 3750, false},
+      {40, 210000, 221250, "INTROSCENE", "Camera02", 1.0f, 0, 4, true, 937, true, 3750, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.number);
+    const Layer& layer = *layers[size_t(row.number - 1)];
+    EXPECT_EQ(layer.GetStart(), row.start);
+    EXPECT_EQ(layer.GetEnd(), row.end);
+    EXPECT_STREQ(layer.GetSceneAlias(), row.alias);
+    EXPECT_STREQ(layer.GetCameraName(), row.camera);
+    EXPECT_EQ(layer.GetSpeed(), row.speed);
+    EXPECT_EQ(layer.GetFrameOffset(), row.frameOffset);
+    EXPECT_EQ(layer.GetOrder(), row.order);
+    EXPECT_EQ(layer.GetFadeIn(), row.fadeIn);
+    EXPECT_EQ(layer.GetFadeInLength(), row.fadeInLength);
+    EXPECT_EQ(layer.GetFadeOut(), row.fadeOut);
+    EXPECT_EQ(layer.GetFadeOutLength(), row.fadeOutLength);
+    EXPECT_EQ(layer.GetTransparentBackground(), row.transparent);
   }
   EXPECT_NE(TheScript->FindScene("INTROSCENE2"), nullptr);
   EXPECT_EQ(TheScript->GetRenderTargetCount(), 4);

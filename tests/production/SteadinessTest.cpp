@@ -1,42 +1,12 @@
 // Steadiness of the frame path: after the first frame, rendering the production and reading
 // the frame back (the path of the demo and of demo-frame) allocates nothing and prints
-// nothing. This program replaces the global operator new/delete with counting versions.
+// nothing. This program counts allocations with the counting operator new of tests/support.
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "driver/FrameRenderer.h"
 #include "production/Script.h"
 #include "ProductionFixtures.h"
-
-namespace {
-
-std::atomic<long> Allocations{0};
-
-void* Allocate(std::size_t size) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
@@ -60,10 +30,10 @@ long AllocationsOfSecondPass(const std::vector<int32_t>& times, RenderOne render
                              std::string& printed) {
   for (int32_t time : times) render(time);
   testing::internal::CaptureStdout();
-  const long before = Allocations.load();
+  const long before = counting::Allocations();
   polygons = 0;
   for (int32_t time : times) polygons += render(time);
-  const long during = Allocations.load() - before;
+  const long during = counting::Allocations() - before;
   printed = testing::internal::GetCapturedStdout();
   return during;
 }
@@ -72,7 +42,7 @@ class Steadiness : public testing::Test {
  protected:
   void SetUp() override {
     // Scenes with an animated mesh, so every frame poses them and applies tracks.
-    fixtures::WriteProductionData(Folder, true);
+    fixtures::WriteProductionData(Folder, fixtures::StandIn::MovingQuad);
   }
   fixtures::TempFolder Folder;
 };

@@ -8,10 +8,6 @@
 namespace rendertest {
 namespace {
 
-
-const Vector4 WorkedEye(0, -100, 0);
-const Vector4 Origin(0, 0, 0);
-const Vector4 White(1, 1, 1);
 constexpr float TexelAlpha = 128.0f / 255.0f;
 
 // Red, green, blue and yellow quadrants: top-left, top-right, bottom-left, bottom-right.

@@ -12,7 +12,10 @@
 namespace rendertest {
 namespace {
 
-VectorKey Key(int32_t time, float x, float y, float z) { return {time, Vector4(x, y, z)}; }
+using builders::AddInstance;
+using builders::AddTrackedCamera;
+using builders::Named;
+using builders::VKey;
 
 // A red textured quad at the origin, an instance of it moved 30 units right by
 // its track, a green alpha-textured billboard that its track puts 30 units
@@ -21,29 +24,11 @@ std::vector<uint8_t> AnimatedSceneBytes() {
   Scene model;
   model.ClearColor = Vector4(0, 0, 0);
 
-  auto camera = std::make_unique<Camera>();
-  CopyName(camera->Name, "Closer");
-  camera->Id = 1;
-  model.AddCamera(std::move(camera));
-
-  Mesh* quad = AddFacingQuad(model, 0, 0, 0, 10);
-  CopyName(quad->Name, "Quad");
-  quad->Id = 2;
-  quad->MaterialIndex = 0;
-  auto copy = std::make_unique<Mesh>();
-  CopyName(copy->Name, "Copy");
-  copy->Id = 3;
-  copy->InstanceOf = 2;
-  copy->MaterialIndex = 0;
-  model.AddMesh(std::move(copy));
-
-  auto billboard = std::make_unique<Billboard>();
-  CopyName(billboard->Name, "Glow");
-  billboard->Id = 4;
-  billboard->Width = 10.0;
-  billboard->Height = 10.0;
-  billboard->MaterialIndex = 1;
-  model.AddBillboard(std::move(billboard));
+  AddTrackedCamera(model, "Closer", 1);
+  Named(AddFacingQuad(model, 0, 0, 0, 10), "Quad", 2)->MaterialIndex = 0;
+  AddInstance(model, "Copy", 3, 2)->MaterialIndex = 0;
+  // Its material comes later in the list: the file links it by index.
+  Named(AddBillboard(model, Origin, 10.0, 10.0, nullptr), "Glow", 4)->MaterialIndex = 1;
 
   Material* red = AddFlatMaterial(model, Vector4(1, 1, 1));
   CopyName(red->Name, "Red");
@@ -61,9 +46,9 @@ std::vector<uint8_t> AnimatedSceneBytes() {
 
   auto cameraTrack = std::make_unique<CameraTrack>();
   cameraTrack->ObjectId = 1;
-  cameraTrack->Positions.Append(Key(0, 0, -200, 0));
-  cameraTrack->Positions.Append(Key(100, 0, -100, 0));
-  cameraTrack->Targets.Append(Key(0, 0, 0, 0));
+  cameraTrack->Positions.Append(VKey(0, 0, -200, 0));
+  cameraTrack->Positions.Append(VKey(100, 0, -100, 0));
+  cameraTrack->Targets.Append(VKey(0, 0, 0, 0));
   cameraTrack->Fovs.Append({0, 45.0f});
   cameraTrack->Rolls.Append({0, 0.0f});
   keyframer.Tracks.push_back(std::move(cameraTrack));
@@ -78,7 +63,7 @@ std::vector<uint8_t> AnimatedSceneBytes() {
 
   auto billboardTrack = std::make_unique<SecondPointTrack>();
   billboardTrack->ObjectId = 4;
-  billboardTrack->Points.Append(Key(0, -30, 0, 0));
+  billboardTrack->Points.Append(VKey(0, -30, 0, 0));
   keyframer.Tracks.push_back(std::move(billboardTrack));
   return EncodeScene(model);
 }

@@ -8,14 +8,6 @@
 namespace rendertest {
 namespace {
 
-
-const Vector4 WorkedEye(0, -100, 0);
-const Vector4 Origin(0, 0, 0);
-const Vector4 White(1, 1, 1);
-const Vector4 Black(0, 0, 0);
-const Vector4 Red(1, 0, 0);
-const Vector4 Green(0, 1, 0);
-const Vector4 Blue(0, 0, 1);
 const Vector4 Orange(1, 0.5f, 0);
 
 // Lit by the grey head light (diffuse 0.9) with N.L 0.995 at the quad's corners.

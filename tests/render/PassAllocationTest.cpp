@@ -1,40 +1,8 @@
 // A pass allocates nothing: the global operator new of this test program
-// counts calls while a switch is on, and a second pass over a prepared scene
-// with meshes, lights and billboards must make none.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// counts calls (tests/support/CountingAllocator), and a second pass over a
+// prepared scene with meshes, lights and billboards must make none.
 #include "RenderTestSupport.h"
-
-namespace {
-
-std::atomic<bool> Counting{false};
-std::atomic<int> Allocations{0};
-
-void* Allocate(std::size_t size) {
-  if (Counting.load()) ++Allocations;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every plain and nothrow form is replaced, so that memory always returns to
-// the allocator it came from (libraries such as Mesa's LLVM use both forms).
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (Counting.load()) ++Allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+#include "tests/support/CountingAllocator.h"
 
 namespace rendertest {
 namespace {
@@ -52,10 +20,9 @@ TEST_F(PassAllocationTest, SecondPassAllocatesNothing) {
   Render(scene);  // the first pass sizes the billboard order
 
   Window->MakeCurrent();
-  Counting = true;
+  const long before = counting::Allocations();
   Renderer->RenderScene(Window.get(), *Target, false);
-  Counting = false;
-  EXPECT_EQ(Allocations.load(), 0);
+  EXPECT_EQ(counting::Allocations() - before, 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Test support for the renderer: a fixture that opens one headless window and
-// one 1024 x 512 render target per test suite, scene builders (camera, boxes,
-// quads, materials, pictures, lights, billboards) and picture read-back.
+// one 1024 x 512 render target per test suite, picture read-back and colour
+// comparison; the scenes come from the shared builders (tests/support).
 // Used by the tests in tests/render/.
 #pragma once
 
@@ -19,12 +19,23 @@
 #include "render/Textures.h"
 #include "render/SceneRenderer.h"
 #include "scene/Scene.h"
+#include "tests/support/SceneBuilders.h"
 
 namespace rendertest {
 
 constexpr int TargetWidth = 1024;
 constexpr int TargetHeight = 512;
 constexpr double Pi = 3.14159265358979323846;
+
+// The eye of the worked examples, 100 units before the origin on the -y side, and the
+// colours the tests draw with.
+inline const Vector4 WorkedEye(0, -100, 0);
+inline const Vector4 Origin(0, 0, 0);
+inline const Vector4 White(1, 1, 1);
+inline const Vector4 Black(0, 0, 0);
+inline const Vector4 Red(1, 0, 0);
+inline const Vector4 Green(0, 1, 0);
+inline const Vector4 Blue(0, 0, 1);
 
 // A case's description as a test name: letters and digits, the rest as '_'.
 inline std::string CaseName(const char* text) {
@@ -41,9 +52,7 @@ struct NameOfCase {
   }
 };
 
-struct Rgba {
-  int R = 0, G = 0, B = 0, A = 255;
-};
+using builders::Rgba;
 
 // A colour given as fractions (1.0 = full), as the scenes give them.
 inline Rgba Fraction(float r, float g, float b, float a = 1.0f) {
@@ -78,30 +87,19 @@ struct PixelPosition {
 };
 PixelPosition ScreenPixel(float right, float up, float depth = 100.0f);
 
-// Scene builders. Every object is appended to the scene, which owns it.
-Camera* AddCamera(Scene& scene, const Vector4& eye, const Vector4& target, double roll = 0.0,
-                  double fov = 45.0);
-// A quad of two triangles around `centre`, spanned by the half extents;
-// its front (counter-clockwise, normal halfRight x halfUp) faces that normal.
-Mesh* AddQuad(Scene& scene, const Vector4& centre, const Vector4& halfRight, const Vector4& halfUp);
-// A quad in the plane y = y0 facing -y (towards an eye on the -y side).
-Mesh* AddFacingQuad(Scene& scene, float x, float y0, float z, float halfSize);
-// A closed box of 12 triangles, half extent `half`, around the origin,
-// moved to `position` through its Transform.
-Mesh* AddBox(Scene& scene, const Vector4& position, float half);
-Material* AddMaterial(Scene& scene, const Vector4& diffuse, float opacity = 1.0f, float selfIllumination = 0.0f);
-// A self-illuminated material: drawn unlit in exactly its diffuse colour.
-Material* AddFlatMaterial(Scene& scene, const Vector4& colour);
-// A size x size picture of one colour (bytes), with the alpha flag given.
-std::unique_ptr<TextureImage> SolidImage(int size, Rgba colour, bool alphaFlag);
-// Four quadrants: top-left, top-right, bottom-left, bottom-right (row 0 = top).
-std::unique_ptr<TextureImage> QuadrantImage(int size, Rgba topLeft, Rgba topRight, Rgba bottomLeft,
-                                            Rgba bottomRight);
-void GiveTexture(Material& material, std::unique_ptr<TextureImage> image);
-Omnilight* AddLight(Scene& scene, const Vector4& position, const Vector4& colour);
-Billboard* AddBillboard(Scene& scene, const Vector4& position, double width, double height,
-                        Material* material);
-void SetTranslation(Matrix4& transform, float x, float y, float z);
+// The scene builders the render tests use, from tests/support.
+using builders::AddBillboard;
+using builders::AddBox;
+using builders::AddCamera;
+using builders::AddFacingQuad;
+using builders::AddFlatMaterial;
+using builders::AddLight;
+using builders::AddMaterial;
+using builders::AddQuad;
+using builders::GiveTexture;
+using builders::QuadrantImage;
+using builders::SetTranslation;
+using builders::SolidImage;
 
 // Opens the window and the target once per test suite; every test renders
 // with one renderer and one texture list.

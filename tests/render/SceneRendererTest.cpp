@@ -9,12 +9,7 @@
 namespace rendertest {
 namespace {
 
-
-const Vector4 Red(1, 0, 0);
-const Vector4 White(1, 1, 1);
 const Vector4 Navy(0, 0, 0.5f);
-const Vector4 WorkedEye(0, -100, 0);
-const Vector4 Origin(0, 0, 0);
 
 // ---------------------------------------------------------------------------
 // Camera: a red marker box seen through the camera lands where the frame says.
@@ -115,7 +110,6 @@ class LightTest : public RenderTest, public ::testing::WithParamInterface<LightC
 
 // N.L at the corners of the quad for a light at the eye: 100 / sqrt(100^2 + 200).
 constexpr float Facing = 0.99504f;
-const Vector4 Black(0, 0, 0);
 const Vector4 Behind(0, 100, 0);
 
 TEST_P(LightTest, LightsTheQuad) {

@@ -1,76 +1,34 @@
-// Small scenes built in code for the scene tests: the model is filled by hand
-// and turned into file bytes with the scene writer, so every fixture reads as
-// a table of its contents. Shared by the loader, round-trip and tool tests.
+// Small scenes for the scene tests, made with the shared builders (tests/support) and
+// turned into file bytes with the scene writer, so every fixture reads as a table of its
+// contents. Shared by the loader, round-trip and tool tests and the fuzz seed maker.
 #pragma once
 
 #include <cstring>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "scene/TextureImage.h"
 #include "scene/Tracks.h"
 #include "scene/Scene.h"
 #include "scene/SceneWriter.h"
+#include "tests/support/SceneBuilders.h"
 
 namespace fixtures {
 
-inline std::unique_ptr<Mesh> MakeMesh(const char* name, int32_t id, int32_t instanceOf = -1) {
-  auto mesh = std::make_unique<Mesh>();
-  CopyName(mesh->Name, name);
-  mesh->Id = id;
-  mesh->InstanceOf = instanceOf;
-  return mesh;
-}
+using builders::SKey;
+using builders::VKey;
 
-// A geometry of `faces` triangles over `vertices` points; with `texCoords` > 0
-// every face also gets a texture face. Indices cycle through the arrays.
-inline void GiveGeometry(Mesh& mesh, int vertices, int faces, int texCoords = 0) {
-  mesh.OwnedGeometry = std::make_unique<MeshGeometry>();
-  MeshGeometry& g = *mesh.OwnedGeometry;
-  for (int i = 0; i < vertices; ++i) g.Vertices.emplace_back(float(i), float(2 * i), float(-i));
-  for (int i = 0; i < texCoords; ++i) g.TexCoords.push_back({0.25f * i, 1.0f - 0.25f * i});
-  for (int f = 0; f < faces; ++f) {
-    Face face;
-    TextureFace textureFace;
-    for (int k = 0; k < 3; ++k) {
-      face.VertexIndex[k] = (f + k) % vertices;
-      face.VertexRef[k] = &g.Vertices[size_t(face.VertexIndex[k])];
-      face.Normal[k] = Vector4(0.0f, 0.0f, 1.0f);
-      if (texCoords > 0) {
-        textureFace.TexCoordIndex[k] = (f + k) % texCoords;
-        textureFace.TexCoordRef[k] = &g.TexCoords[size_t(textureFace.TexCoordIndex[k])];
-      }
-    }
-    g.Faces.push_back(face);
-    if (texCoords > 0) g.TextureFaces.push_back(textureFace);
-  }
-  g.VertexCount = vertices;
-  g.FaceCount = faces;
-  g.TexCoordCount = texCoords;
-  mesh.Geometry = mesh.OwnedGeometry.get();
-}
-
-inline std::unique_ptr<Material> MakeMaterial(const char* name, int pictureWidth = 0, int pictureHeight = 0,
-                                              bool alpha = false) {
-  auto material = std::make_unique<Material>();
+// A material with every field away from its default (ambient 0.1 0.2 0.3, diffuse
+// 0.4 0.5 0.6 0.7, opacity 0.5, fully self-illuminated) and, with a size, a pattern
+// picture of that size.
+inline Material* AddRichMaterial(Scene& scene, const char* name, int pictureWidth = 0, int pictureHeight = 0,
+                                 bool alpha = false) {
+  Material* material = builders::AddMaterial(scene, Vector4(0.4f, 0.5f, 0.6f, 0.7f), 0.5f, 1.0f);
   CopyName(material->Name, name);
   material->Ambient = Vector4(0.1f, 0.2f, 0.3f, 1.0f);
-  material->Diffuse = Vector4(0.4f, 0.5f, 0.6f, 0.7f);
-  material->Opacity = 0.5f;
-  material->SelfIllumination = 1.0f;
-  if (pictureWidth > 0) {
-    material->TextureSlot = std::make_unique<TextureSlot>();
-    material->TextureSlot->Image = std::make_unique<TextureImage>();
-    TextureImage& image = *material->TextureSlot->Image;
-    image.SetSize(pictureWidth, pictureHeight, alpha);
-    for (size_t i = 0; i < image.Pixels.size(); ++i) image.Pixels[i] = uint8_t(i * 7 + 1);
-  }
+  if (pictureWidth > 0) builders::GiveTexture(*material, builders::PatternImage(pictureWidth, pictureHeight, alpha));
   return material;
 }
-
-inline VectorKey VKey(int32_t time, float x, float y, float z) { return {time, Vector4(x, y, z)}; }
-inline ScalarKey SKey(int32_t time, float value) { return {time, value}; }
 
 // Every kind of record: two meshes with geometry (one textured), an instance
 // that refers forward to a later mesh, a camera with its track, a light, a
@@ -80,39 +38,22 @@ inline std::unique_ptr<Scene> MakeRichScene() {
   scene->ClearColor = Vector4(0.1f, 0.2f, 0.3f);
   scene->AmbientColor = Vector4(0.4f, 0.5f, 0.6f);
 
-  auto instance = MakeMesh("Copy", 10, 11);  // refers to "Box", read after it
-  instance->MaterialIndex = 1;
-  scene->AddMesh(std::move(instance));
-  auto box = MakeMesh("Box", 11);
+  builders::AddInstance(*scene, "Copy", 10, 11)->MaterialIndex = 1;  // refers to "Box", read after it
+  Mesh* box = builders::Named(builders::AddMesh(*scene, builders::CyclingGeometry(4, 3, 3)), "Box", 11);
   box->Color = Vector4(1.0f, 0.5f, 0.25f);
   box->MaterialIndex = 0;
   box->BackfaceCulling = false;
-  GiveGeometry(*box, 4, 3, 3);
-  scene->AddMesh(std::move(box));
-  auto plain = MakeMesh("Plain", 12);
-  GiveGeometry(*plain, 3, 1);
-  scene->AddMesh(std::move(plain));
+  builders::Named(builders::AddMesh(*scene, builders::CyclingGeometry(3, 1)), "Plain", 12);
 
-  auto camera = std::make_unique<Camera>();
-  CopyName(camera->Name, "Camera01");
-  camera->Id = 20;
-  scene->AddCamera(std::move(camera));
-  auto light = std::make_unique<Omnilight>();
-  CopyName(light->Name, "Omni");
-  light->Id = 30;
-  light->Color = Vector4(0.9f, 0.8f, 0.7f);
-  scene->AddOmnilight(std::move(light));
-  auto billboard = std::make_unique<Billboard>();
-  CopyName(billboard->Name, "Flare");
-  billboard->Id = 40;
-  billboard->Width = 2.5;
-  billboard->Height = 1.5;
-  billboard->MaterialIndex = 1;
-  billboard->Position = Vector4(1.0f, 2.0f, 3.0f, 0.5f);
-  scene->AddBillboard(std::move(billboard));
+  builders::AddTrackedCamera(*scene, "Camera01", 20);
+  builders::Named(builders::AddLight(*scene, Vector4(), Vector4(0.9f, 0.8f, 0.7f)), "Omni", 30);
+  // Its material comes later in the list: the file links it by index.
+  Billboard* flare =
+      builders::Named(builders::AddBillboard(*scene, Vector4(1.0f, 2.0f, 3.0f, 0.5f), 2.5, 1.5, nullptr), "Flare", 40);
+  flare->MaterialIndex = 1;
 
-  scene->AddMaterial(MakeMaterial("Plain"));
-  scene->AddMaterial(MakeMaterial("Pictured", 2, 2, true));
+  AddRichMaterial(*scene, "Plain");
+  AddRichMaterial(*scene, "Pictured", 2, 2, true);
 
   scene->Keyframer.StartFrame = 0;
   scene->Keyframer.EndFrame = 3200;

@@ -2,6 +2,7 @@
 // by hand (so the writer and the reader cannot agree on a mistake), flag
 // bytes, instancing, the writer round trip, and damaged files, each of which
 // must fail with one error line naming the cause and the byte offset.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "SceneFixtures.h"
 #include "scene/SceneIO.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -26,25 +28,25 @@ struct Bytes {
   }
 };
 
-std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::FILE* file = std::fopen(name.c_str(), "wb");
-  EXPECT_NE(file, nullptr);
-  if (file == nullptr) return name;
+  ASSERT_NE(file, nullptr) << name;
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
-  return name;
 }
 
-// Loads `bytes` through a real file and returns what the loader printed.
+// Loads `bytes` through a real file named `name`, in a temporary folder of its own that
+// is the working folder meanwhile (so the log names the file as given), and returns what
+// the loader printed.
 std::string LoadFile(const std::string& name, const std::vector<uint8_t>& bytes, std::unique_ptr<Scene>& scene,
                      bool& loaded) {
+  support::TempFolder folder;
+  support::WorkingFolder inside(folder.Path);
   WriteFile(name, bytes);
   SceneIO io;
   testing::internal::CaptureStdout();
   loaded = io.Load(scene, name.c_str());
-  std::string log = testing::internal::GetCapturedStdout();
-  std::remove(name.c_str());
-  return log;
+  return testing::internal::GetCapturedStdout();
 }
 
 // Loads from memory silently; returns the loader's error text ("" on success).
@@ -183,7 +185,7 @@ constexpr size_t PictureFlagAt = 86;
 
 std::vector<uint8_t> PictureScene(bool alpha) {
   Scene model;
-  model.AddMaterial(fixtures::MakeMaterial("P", 2, 2, alpha));
+  fixtures::AddRichMaterial(model, "P", 2, 2, alpha);
   return EncodeScene(model);
 }
 
@@ -214,20 +216,152 @@ TEST(SceneIOTest, PictureRecordAndItsFlags) {
     EXPECT_EQ(material.TextureSlot->Texture, nullptr);
   }
   Scene plain;
-  plain.AddMaterial(fixtures::MakeMaterial("P"));
+  fixtures::AddRichMaterial(plain, "P");
   std::unique_ptr<Scene> scene;
   ASSERT_EQ(LoadQuietly(EncodeScene(plain), &scene), "");
   EXPECT_EQ(scene->Materials[0]->TextureSlot, nullptr);
   EXPECT_EQ(EncodeScene(plain).size(), 136u - 25u);
 }
 
+// A camera, a light, a billboard, a material with a 2 x 1 picture and one track of each
+// kind, laid out field by field as the file layout gives them. The tracks animate objects
+// the file does not have, so every stored value stays as read.
+Bytes RecordsOfEveryKind() {
+  Bytes b;
+  b.Float(0.1f).Float(0.2f).Float(0.3f).Float(0.4f).Float(0.5f).Float(0.6f);  // clear, ambient
+  b.Int(0);                                                                   // no meshes
+  b.Int(1).Text("Cam").Int(2);                                                // camera: header only
+  b.Int(1).Text("Lamp").Int(3).Float(0.25f).Float(0.5f).Float(0.75f);         // light: header, colour
+  b.Int(1).Text("Glow").Int(4);                                               // billboard header
+  b.Float(3.5f).Float(1.25f).Int(0);                                          // width, height, material
+  b.Float(1.0f).Float(2.0f).Float(3.0f).Float(0.5f);                          // position x, y, z, w
+  b.Int(1).Text("Pic");                                                       // material name
+  b.Float(0.1f).Float(0.2f).Float(0.3f).Float(0.4f);                          // ambient
+  b.Float(0.5f).Float(0.6f).Float(0.7f).Float(0.8f);                          // diffuse
+  b.Float(0.75f).Float(0.25f);                                                // opacity, self-illumination
+  b.Byte(1).Byte(1).Int(2).Int(1);                                            // texture, alpha, 2 x 1
+  for (uint8_t texel : {10, 20, 30, 40, 50, 60, 70, 80}) b.Byte(texel);
+  b.Int(-5).Int(100).Int(0).Int(25).Int(160);  // start, end, current, FPS, ticks per frame
+  b.Int(4);                                    // tracks
+  b.Int(1).Int(91);                            // mesh track: matrix keys, then visibility keys
+  b.Int(1).Int(5);
+  for (int i = 1; i <= 16; ++i) b.Float(float(i));
+  b.Int(2).Int(0).Float(0.25f).Int(10).Float(0.75f);
+  b.Int(2).Int(92).Int(1).Int(7).Float(4).Float(5).Float(6);  // position track
+  b.Int(3).Int(93);                                           // camera track
+  b.Int(2).Int(0).Float(0).Float(-10).Float(0).Int(20).Float(0).Float(-20).Float(0);  // positions
+  b.Int(1).Int(0).Float(0).Float(0).Float(1);                                       // targets
+  b.Int(1).Int(0).Float(50);                                                        // fields of view
+  b.Int(1).Int(0).Float(0.125f);                                                    // rolls
+  b.Int(4).Int(94).Int(1).Int(3).Float(7).Float(8).Float(9);  // second-point track
+  return b;
+}
+
+std::vector<float> Components(const Vector4& v) { return {v.x, v.y, v.z, v.w}; }
+
+TEST(SceneIOTest, HandLaidRecordsOfEveryKindLoadFieldByField) {
+  const Bytes file = RecordsOfEveryKind();
+  // Global 24, no meshes 4, camera 4 + 8, light 4 + 21, billboard 4 + 37, material 4 + 62
+  // (4 + 32 + 8, then 1 + 1 + 4 + 4 + 8), keyframer 24; then the tracks, each 8 and its key
+  // lists: 72 + 20, 20, 36 + 20 + 12 + 12, 20.
+  ASSERT_EQ(file.Data.size(), 196u + 244u);
+  std::unique_ptr<Scene> scene;
+  ASSERT_EQ(LoadQuietly(file.Data, &scene), "");
+
+  ASSERT_EQ(scene->Cameras.size(), 1u);
+  EXPECT_STREQ(scene->Cameras[0]->Name, "Cam");
+  EXPECT_EQ(scene->Cameras[0]->Id, 2);
+  ASSERT_EQ(scene->Omnilights.size(), 1u);
+  const Omnilight& lamp = *scene->Omnilights[0];
+  EXPECT_STREQ(lamp.Name, "Lamp");
+  EXPECT_EQ(lamp.Id, 3);
+  EXPECT_THAT(Components(lamp.Color), testing::ElementsAre(0.25f, 0.5f, 0.75f, 1.0f));
+
+  ASSERT_EQ(scene->Billboards.size(), 1u);
+  const Billboard& glow = *scene->Billboards[0];
+  EXPECT_STREQ(glow.Name, "Glow");
+  EXPECT_EQ(glow.Id, 4);
+  EXPECT_EQ(glow.Width, 3.5);
+  EXPECT_EQ(glow.Height, 1.25);
+  EXPECT_EQ(glow.MaterialIndex, 0);
+  EXPECT_THAT(Components(glow.Position), testing::ElementsAre(1.0f, 2.0f, 3.0f, 0.5f));
+
+  ASSERT_EQ(scene->Materials.size(), 1u);
+  const Material& pic = *scene->Materials[0];
+  EXPECT_EQ(glow.Material, &pic);
+  EXPECT_STREQ(pic.Name, "Pic");
+  EXPECT_THAT(Components(pic.Ambient), testing::ElementsAre(0.1f, 0.2f, 0.3f, 0.4f));
+  EXPECT_THAT(Components(pic.Diffuse), testing::ElementsAre(0.5f, 0.6f, 0.7f, 0.8f));
+  EXPECT_EQ(pic.Opacity, 0.75f);
+  EXPECT_EQ(pic.SelfIllumination, 0.25f);
+  ASSERT_NE(pic.TextureSlot, nullptr);
+  const TextureImage& image = *pic.TextureSlot->Image;
+  EXPECT_TRUE(image.Alpha);
+  EXPECT_EQ(image.Width, 2);
+  EXPECT_EQ(image.Height, 1);
+  EXPECT_THAT(image.Pixels, testing::ElementsAre(10, 20, 30, 40, 50, 60, 70, 80));
+
+  const Keyframer& keyframer = scene->Keyframer;
+  EXPECT_EQ(keyframer.StartFrame, -5);
+  EXPECT_EQ(keyframer.EndFrame, 100);
+  EXPECT_EQ(keyframer.CurrentFrame, 0);
+  EXPECT_EQ(keyframer.FPS, 25);
+  EXPECT_EQ(keyframer.TicksPerFrame, 160);
+  ASSERT_EQ(keyframer.Tracks.size(), 4u);
+  const auto times = [](const auto& keys) {
+    std::vector<int32_t> result;
+    for (const auto& key : keys) result.push_back(key.Time);
+    return result;
+  };
+  const auto vectors = [](const VectorKeyList& list) {
+    std::vector<float> result;
+    for (const VectorKey& key : list.Keys()) result.insert(result.end(), {key.Value.x, key.Value.y, key.Value.z});
+    return result;
+  };
+
+  const auto* mesh = dynamic_cast<const MeshTrack*>(keyframer.Tracks[0].get());
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_EQ(mesh->ObjectId, 91);
+  ASSERT_EQ(mesh->Transforms.Keys().size(), 1u);
+  EXPECT_EQ(mesh->Transforms.Keys()[0].Time, 5);
+  EXPECT_THAT(mesh->Transforms.Keys()[0].Value.m,
+              testing::ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16));  // row-major
+  EXPECT_THAT(times(mesh->Visibility.Keys()), testing::ElementsAre(0, 10));
+  EXPECT_EQ(mesh->Visibility.Keys()[0].Value, 0.25f);
+  EXPECT_EQ(mesh->Visibility.Keys()[1].Value, 0.75f);
+
+  const auto* position = dynamic_cast<const PositionTrack*>(keyframer.Tracks[1].get());
+  ASSERT_NE(position, nullptr);
+  EXPECT_EQ(position->ObjectId, 92);
+  EXPECT_THAT(times(position->Positions.Keys()), testing::ElementsAre(7));
+  EXPECT_THAT(vectors(position->Positions), testing::ElementsAre(4, 5, 6));
+
+  const auto* camera = dynamic_cast<const CameraTrack*>(keyframer.Tracks[2].get());
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->ObjectId, 93);
+  EXPECT_THAT(times(camera->Positions.Keys()), testing::ElementsAre(0, 20));
+  EXPECT_THAT(vectors(camera->Positions), testing::ElementsAre(0, -10, 0, 0, -20, 0));
+  EXPECT_THAT(vectors(camera->Targets), testing::ElementsAre(0, 0, 1));
+  ASSERT_EQ(camera->Fovs.Keys().size(), 1u);
+  EXPECT_EQ(camera->Fovs.Keys()[0].Value, 50.0f);
+  ASSERT_EQ(camera->Rolls.Keys().size(), 1u);
+  EXPECT_EQ(camera->Rolls.Keys()[0].Value, 0.125f);
+
+  const auto* point = dynamic_cast<const SecondPointTrack*>(keyframer.Tracks[3].get());
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(point->ObjectId, 94);
+  EXPECT_THAT(times(point->Points.Keys()), testing::ElementsAre(3));
+  EXPECT_THAT(vectors(point->Points), testing::ElementsAre(7, 8, 9));
+
+  // The writer lays the same bytes out from what was loaded.
+  EXPECT_EQ(EncodeScene(*scene), file.Data);
+}
+
 TEST(SceneIOTest, InstancedMeshHasNoGeometryRecordAndMayReferForward) {
   Scene model;
-  model.AddMesh(fixtures::MakeMesh("A", 1, 7));
-  auto source = fixtures::MakeMesh("B", 7);
-  fixtures::GiveGeometry(*source, 8, 12);
-  model.AddMesh(std::move(source));
-  model.AddMesh(fixtures::MakeMesh("C", 2, 7));
+  builders::AddInstance(model, "A", 1, 7);
+  builders::Named(builders::AddMesh(model, builders::CyclingGeometry(8, 12)), "B", 7);
+  builders::AddInstance(model, "C", 2, 7);
   std::vector<uint8_t> bytes = EncodeScene(model);
   // The instance's record ends with InstanceOf: 2 + 4 + 12 + 4 + 2 + 4 bytes.
   int32_t second;
@@ -346,9 +480,7 @@ TEST(SceneIOTest, DamagedFieldsFailWithTheirCause) {
   const std::vector<uint8_t> empty = EmptyScene68().Data;
   const std::vector<uint8_t> picture = PictureScene(false);
   Scene textured;
-  auto mesh = fixtures::MakeMesh("T", 1);
-  fixtures::GiveGeometry(*mesh, 3, 1, 1);
-  textured.AddMesh(std::move(mesh));
+  builders::Named(builders::AddMesh(textured, builders::CyclingGeometry(3, 1, 1)), "T", 1);
   const std::vector<uint8_t> texturedBytes = EncodeScene(textured);
   Scene oneTrack;
   oneTrack.Keyframer.Tracks.push_back(std::make_unique<SecondPointTrack>());
@@ -398,7 +530,7 @@ TEST(SceneIOTest, DamagedFieldsFailWithTheirCause) {
 TEST(SceneIOTest, NamesMustEndWithin512Bytes) {
   Scene model;
   std::string longest(511, 'n');
-  model.AddMesh(fixtures::MakeMesh(longest.c_str(), 1, 9));
+  builders::AddInstance(model, longest.c_str(), 1, 9);
   std::vector<uint8_t> bytes = EncodeScene(model);
   std::unique_ptr<Scene> scene;
   ASSERT_EQ(LoadQuietly(bytes, &scene), "");
@@ -432,19 +564,42 @@ TEST(SceneIOTest, EveryTruncationFailsCleanly) {
   EXPECT_EQ(LoadQuietly(longer), "");
 }
 
-// Every 32-bit field set to hostile values in turn: fails or loads, never crashes.
+// The byte offset an error line ends with (" at byte N"), or -1 when it names none.
+long long ByteOffsetOf(const std::string& error) {
+  const std::string marker = " at byte ";
+  const size_t at = error.rfind(marker);
+  if (at == std::string::npos) return -1;
+  const std::string digits = error.substr(at + marker.size());
+  if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoll(digits);
+}
+
+// Every 32-bit field set to hostile values in turn: the file fails or loads, never
+// crashes, and every refusal names the byte of the file where it stopped.
 TEST(SceneIOTest, HostileValuesAtEveryWordNeverCrash) {
   const std::vector<uint8_t> bytes = fixtures::RichSceneBytes();
   const int32_t hostile[] = {-1, 0x7fffffff, INT32_MIN, 0x10000};
+  size_t refusals = 0;
+  std::vector<std::string> unplaced;  // refusals that name no byte within the file
   for (size_t offset = 0; offset + 4 <= bytes.size(); ++offset) {
     for (int32_t value : hostile) {
       std::vector<uint8_t> damaged = bytes;
       fixtures::PutInt(damaged, offset, value);
       std::unique_ptr<Scene> scene;
-      LoadQuietly(damaged, &scene);
-      if (scene != nullptr) scene->SetTime(value, false);
+      const std::string error = LoadQuietly(damaged, &scene);
+      if (scene != nullptr) {
+        scene->SetTime(value, false);
+        continue;
+      }
+      ++refusals;
+      const long long at = ByteOffsetOf(error);
+      if (at < 0 || at > static_cast<long long>(bytes.size())) {
+        unplaced.push_back(std::to_string(value) + " at " + std::to_string(offset) + ": " + error);
+      }
     }
   }
+  EXPECT_GT(refusals, 100u) << "hostile counts and indices are refused";
+  EXPECT_TRUE(unplaced.empty()) << unplaced.size() << " refusals name no byte, the first: " << unplaced.front();
 }
 
 TEST(SceneIOTest, OneLoaderLoadsFilesOneAfterAnother) {
@@ -468,12 +623,13 @@ TEST(SceneWriterTest, WriteSceneReportsAnUnwritablePath) {
   std::string error;
   EXPECT_FALSE(WriteScene(scene, "no/such/dir/out.vx8", error));
   EXPECT_NE(error.find("no/such/dir/out.vx8"), std::string::npos);
-  EXPECT_TRUE(WriteScene(scene, "written.vx8", error)) << error;
+  support::TempFolder folder;
+  const std::string written = folder.File("written.vx8");
+  EXPECT_TRUE(WriteScene(scene, written.c_str(), error)) << error;
   std::unique_ptr<Scene> loaded;
   SceneIO io;
   io.Log = nullptr;
-  EXPECT_TRUE(io.Load(loaded, "written.vx8"));
-  std::remove("written.vx8");
+  EXPECT_TRUE(io.Load(loaded, written.c_str()));
 }
 
 }  // namespace

@@ -6,16 +6,19 @@
 
 namespace {
 
-using fixtures::GiveGeometry;
-using fixtures::MakeMesh;
+using builders::AddBillboard;
+using builders::AddInstance;
+using builders::AddLight;
+using builders::AddMesh;
+using builders::AddTrackedCamera;
+using builders::CyclingGeometry;
+using builders::Named;
 
 TEST(SceneTest, PolyCountCountsSharedGeometryPerMesh) {
   Scene scene;
-  auto source = MakeMesh("Source", 1);
-  GiveGeometry(*source, 8, 12);
-  scene.AddMesh(MakeMesh("InstanceA", 2, 1));
-  scene.AddMesh(std::move(source));
-  scene.AddMesh(MakeMesh("InstanceB", 3, 1));
+  AddInstance(scene, "InstanceA", 2, 1);
+  Named(AddMesh(scene, CyclingGeometry(8, 12)), "Source", 1);
+  AddInstance(scene, "InstanceB", 3, 1);
   scene.Link();
   EXPECT_EQ(scene.PolyCount(), 36);
   EXPECT_EQ(scene.Meshes[0]->Geometry, scene.Meshes[1]->Geometry);
@@ -24,16 +27,12 @@ TEST(SceneTest, PolyCountCountsSharedGeometryPerMesh) {
 
 TEST(SceneTest, InstancesWithoutASourceGeometryStayEmpty) {
   Scene scene;
-  auto source = MakeMesh("Source", 1);
-  GiveGeometry(*source, 3, 5);
-  scene.AddMesh(std::move(source));
-  scene.AddMesh(MakeMesh("Missing", 2, 99));       // no object with that Id
-  scene.AddMesh(MakeMesh("OfCamera", 3, 50));      // names a camera, which has no geometry
-  scene.AddMesh(MakeMesh("OfLaterInstance", 4, 5));  // its source is resolved after it
-  scene.AddMesh(MakeMesh("LaterInstance", 5, 1));
-  auto camera = std::make_unique<Camera>();
-  camera->Id = 50;
-  scene.AddCamera(std::move(camera));
+  Named(AddMesh(scene, CyclingGeometry(3, 5)), "Source", 1);
+  AddInstance(scene, "Missing", 2, 99);         // no object with that Id
+  AddInstance(scene, "OfCamera", 3, 50);        // names a camera, which has no geometry
+  AddInstance(scene, "OfLaterInstance", 4, 5);  // its source is resolved after it
+  AddInstance(scene, "LaterInstance", 5, 1);
+  AddTrackedCamera(scene, "Camera", 50);
   scene.Link();
   EXPECT_EQ(scene.Meshes[1]->Geometry, nullptr);
   EXPECT_EQ(scene.Meshes[2]->Geometry, nullptr);
@@ -44,16 +43,12 @@ TEST(SceneTest, InstancesWithoutASourceGeometryStayEmpty) {
 
 TEST(SceneTest, LinkResolvesMaterialIndices) {
   Scene scene;
-  scene.AddMaterial(fixtures::MakeMaterial("First"));
-  scene.AddMaterial(fixtures::MakeMaterial("Second"));
+  fixtures::AddRichMaterial(scene, "First");
+  fixtures::AddRichMaterial(scene, "Second");
   const int32_t indices[] = {-1, 0, 1, 2, -5};
   for (int32_t index : indices) {
-    auto mesh = MakeMesh("M", 1, 7);
-    mesh->MaterialIndex = index;
-    scene.AddMesh(std::move(mesh));
-    auto billboard = std::make_unique<Billboard>();
-    billboard->MaterialIndex = index;
-    scene.AddBillboard(std::move(billboard));
+    AddInstance(scene, "M", 1, 7)->MaterialIndex = index;
+    AddBillboard(scene, Vector4(), 0.0, 0.0, nullptr)->MaterialIndex = index;
   }
   scene.Link();
   for (size_t i = 0; i < 5; ++i) {
@@ -66,14 +61,9 @@ TEST(SceneTest, LinkResolvesMaterialIndices) {
 
 TEST(SceneTest, FindObjectByIdTakesTheFirstMatchInAddOrder) {
   Scene scene;
-  auto light = std::make_unique<Omnilight>();
-  light->Id = 4;
-  Omnilight* lightPointer = light.get();
-  scene.AddMesh(MakeMesh("Mesh", 3));
-  scene.AddOmnilight(std::move(light));
-  auto camera = std::make_unique<Camera>();
-  camera->Id = 4;
-  scene.AddCamera(std::move(camera));
+  AddInstance(scene, "Mesh", 3);
+  Omnilight* lightPointer = Named(AddLight(scene, Vector4(), Vector4()), "Light", 4);
+  AddTrackedCamera(scene, "Camera", 4);
   EXPECT_EQ(scene.FindObjectById(4), lightPointer);
   EXPECT_EQ(scene.FindObjectById(3), scene.Meshes[0].get());
   EXPECT_EQ(scene.FindObjectById(5), nullptr);
@@ -82,11 +72,7 @@ TEST(SceneTest, FindObjectByIdTakesTheFirstMatchInAddOrder) {
 
 TEST(SceneTest, SetCameraMatchesNamesExactly) {
   Scene scene;
-  for (const char* name : {"Camera01", "camera01", "Camera01"}) {
-    auto camera = std::make_unique<Camera>();
-    CopyName(camera->Name, name);
-    scene.AddCamera(std::move(camera));
-  }
+  for (const char* name : {"Camera01", "camera01", "Camera01"}) AddTrackedCamera(scene, name, 0);
   scene.SetCamera("Nobody");
   EXPECT_EQ(scene.ActiveCamera, nullptr);
   scene.SetCamera("camera01");
@@ -99,9 +85,7 @@ TEST(SceneTest, SetCameraMatchesNamesExactly) {
 
 TEST(SceneTest, SetTimeSkipsAnUnchangedTimeUnlessForced) {
   Scene scene;
-  auto light = std::make_unique<Omnilight>();
-  light->Id = 1;
-  scene.AddOmnilight(std::move(light));
+  Named(AddLight(scene, Vector4(), Vector4()), "Light", 1);
   auto track = std::make_unique<PositionTrack>();
   track->ObjectId = 1;
   track->Positions.Append(fixtures::VKey(0, 0, 0, 0));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SceneFixtures.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -15,9 +16,10 @@ struct ToolRun {
   std::string Output;
 };
 
-ToolRun RunInfo(const std::string& arguments) {
+// Runs vx8-info inside `folder`, so that the files are named as given.
+ToolRun RunInfo(const support::TempFolder& folder, const std::string& arguments) {
   ToolRun run;
-  std::string command = std::string(VX8_INFO_PATH) + " " + arguments + " 2>&1";
+  std::string command = "cd '" + folder.Path.string() + "' && " + VX8_INFO_PATH + " " + arguments + " 2>&1";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
@@ -28,8 +30,8 @@ ToolRun RunInfo(const std::string& arguments) {
   return run;
 }
 
-void Write(const char* path, const std::vector<uint8_t>& bytes) {
-  std::FILE* file = std::fopen(path, "wb");
+void Write(const support::TempFolder& folder, const char* name, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(folder.File(name).c_str(), "wb");
   ASSERT_NE(file, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
@@ -41,8 +43,9 @@ TEST(Vx8InfoTest, SummarisesAWrittenScene) {
   orphan->ObjectId = 999;
   scene->Keyframer.Tracks.push_back(std::move(orphan));
   std::vector<uint8_t> bytes = EncodeScene(*scene);
-  Write("info-rich.vx8", bytes);
-  ToolRun run = RunInfo("info-rich.vx8");
+  support::TempFolder folder;
+  Write(folder, "info-rich.vx8", bytes);
+  ToolRun run = RunInfo(folder, "info-rich.vx8");
   EXPECT_EQ(run.Status, 0) << run.Output;
   const std::string expected[] = {
       "SceneIO: Loading \"info-rich.vx8\"\n",
@@ -59,26 +62,24 @@ TEST(Vx8InfoTest, SummarisesAWrittenScene) {
       "    inert        : kind 2 track on Id 999 (no object has this Id)\n",
   };
   for (const std::string& line : expected) EXPECT_NE(run.Output.find(line), std::string::npos) << line << run.Output;
-  std::remove("info-rich.vx8");
 }
 
 TEST(Vx8InfoTest, FailsOnADamagedOrMissingFile) {
   std::vector<uint8_t> bytes = fixtures::RichSceneBytes();
   bytes.resize(bytes.size() / 2);
-  Write("info-cut.vx8", bytes);
-  Write("info-good.vx8", fixtures::RichSceneBytes());
-  ToolRun run = RunInfo("info-good.vx8 info-cut.vx8");
+  support::TempFolder folder;
+  Write(folder, "info-cut.vx8", bytes);
+  Write(folder, "info-good.vx8", fixtures::RichSceneBytes());
+  ToolRun run = RunInfo(folder, "info-good.vx8 info-cut.vx8");
   EXPECT_EQ(run.Status, 1) << run.Output;
   EXPECT_NE(run.Output.find("vx8-info: info-good.vx8\n"), std::string::npos) << run.Output;  // the good one still shown
   EXPECT_NE(run.Output.find("SceneIO: Error ... "), std::string::npos) << run.Output;
   EXPECT_NE(run.Output.find("vx8-info: info-cut.vx8 did not load: "), std::string::npos) << run.Output;
 
-  ToolRun missing = RunInfo("info-none.vx8");
+  ToolRun missing = RunInfo(folder, "info-none.vx8");
   EXPECT_EQ(missing.Status, 1);
   EXPECT_NE(missing.Output.find("SceneIO: Error ... File not found\n"), std::string::npos) << missing.Output;
-  EXPECT_EQ(RunInfo("").Status, 1);  // usage
-  std::remove("info-cut.vx8");
-  std::remove("info-good.vx8");
+  EXPECT_EQ(RunInfo(folder, "").Status, 1);  // usage
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
+#include "tests/support/TempFolder.h"
+
 namespace soundtest {
 
 namespace {
