@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/scene/SceneFixtures.h"
+#include "scene/SceneWriter.h"
+#include "tests/support/SceneBuilders.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
   Scene empty;
   ok &= Save(out, "empty.vx8", empty);
 
-  ok &= Save(out, "rich.vx8", *fixtures::MakeRichScene());
+  ok &= Save(out, "rich.vx8", *builders::MakeRichScene());
 
   Scene triangle;
   builders::Named(builders::AddMesh(triangle, builders::CyclingGeometry(3, 1)), "M", 1);
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
   Scene textured;
   builders::Named(builders::AddMesh(textured, builders::CyclingGeometry(8, 12, 4)), "Box", 2)->MaterialIndex = 0;
   builders::AddInstance(textured, "Copy", 3, 2);
-  fixtures::AddRichMaterial(textured, "Picture", 4, 3, true);
+  builders::AddRichMaterial(textured, "Picture", 4, 3, true);
   ok &= Save(out, "textured.vx8", textured);
 
   Scene animated;
@@ -48,8 +49,8 @@ int main(int argc, char** argv) {
   auto track = std::make_unique<CameraTrack>();
   track->ObjectId = 5;
   for (int i = 0; i < 6; ++i) {
-    track->Positions.Append(fixtures::VKey(i * 10 - (i == 3 ? 25 : 0), float(i), 0, 0));
-    track->Fovs.Append(fixtures::SKey(i * 10, 40.0f + i));
+    track->Positions.Append(builders::VKey(i * 10 - (i == 3 ? 25 : 0), float(i), 0, 0));
+    track->Fovs.Append(builders::SKey(i * 10, 40.0f + i));
   }
   animated.Keyframer.Tracks.push_back(std::move(track));
   animated.Keyframer.EndFrame = 50;
