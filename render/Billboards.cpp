@@ -1,6 +1,7 @@
-// SceneRenderer's billboards: upright quads turned towards the camera, sorted
-// back to front each pass and drawn unlit after the meshes. Called by
-// RenderScene (SceneRenderer.cpp).
+// Billboards: upright quads turned towards the camera, sorted back to front each
+// pass and drawn unlit after the meshes (see Billboards.h).
+#include "render/Billboards.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 #include "render/Coverage.h"
 #include "render/Textures.h"
-#include "render/SceneRenderer.h"
 
 namespace {
 
@@ -19,42 +19,27 @@ float DepthKey(const BillboardDepth& entry) {
   return std::isnan(z) ? -INFINITY : z;
 }
 
-}  // namespace
-
-void SceneRenderer::SortBillboards() {
-  // clear() keeps the storage: a pass grows it only beyond the largest count seen.
-  BillboardOrder.clear();
-  if (Scene == nullptr) return;
-  const float* view = ViewMatrix.m;
-  for (const auto& billboard : Scene->Billboards) {
-    const Vector4& v = billboard->Position;
-    BillboardDepth entry;
-    entry.Billboard = billboard.get();
-    entry.ViewPosition.x = view[0] * v.x + view[1] * v.y + view[2] * v.z + view[3] * v.w;
-    entry.ViewPosition.y = view[4] * v.x + view[5] * v.y + view[6] * v.z + view[7] * v.w;
-    entry.ViewPosition.z = view[8] * v.x + view[9] * v.y + view[10] * v.z + view[11] * v.w;
-    entry.ViewPosition.w = view[12] * v.x + view[13] * v.y + view[14] * v.z + view[15] * v.w;
-    BillboardOrder.push_back(entry);
+void ApplyBillboardMaterial(const ::Billboard& billboard) {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  // Only the material's texture counts; its colours and opacity play no part.
+  const Material* material = billboard.Material;
+  if (material == nullptr || !material->TextureSlot || material->TextureSlot->Texture == nullptr) {
+    return;
   }
-  // The camera looks along -z in view space: the smallest z is the farthest.
-  std::sort(BillboardOrder.begin(), BillboardOrder.end(),
-            [](const BillboardDepth& a, const BillboardDepth& b) { return DepthKey(a) < DepthKey(b); });
-}
-
-void SceneRenderer::DrawBillboards() {
-  glDisable(GL_CULL_FACE);
-  if (Scene == nullptr || Scene->ActiveCamera == nullptr) return;
-  // Billboards stand along the tilted up direction and face the camera
-  // sideways: right = view direction x up, which is the camera's right-hand
-  // side. The basis keeps both sane for a degenerate camera.
-  const CameraBasis basis = MakeCameraBasis(*Scene->ActiveCamera);
-  for (const BillboardDepth& entry : BillboardOrder) {
-    DrawBillboard(*entry.Billboard, basis.TiltedUp, basis.Right);
+  const Texture& texture = *material->TextureSlot->Texture;
+  texture.Bind();
+  glEnable(GL_TEXTURE_2D);
+  const bool blended = texture.GetImage() != nullptr && texture.GetImage()->Alpha;
+  coverage::TextureAlpha(blended);
+  if (blended) {
+    coverage::BlendOver();
+    glEnable(GL_BLEND);
   }
 }
 
-void SceneRenderer::DrawBillboard(const ::Billboard& billboard, const Vector4& up,
-                                  const Vector4& right) {
+void DrawBillboard(const ::Billboard& billboard, const Vector4& up, const Vector4& right) {
   const Vector4 centre(billboard.Position.x, billboard.Position.y, billboard.Position.z);
   const float halfWidth = static_cast<float>(billboard.Width * 0.5);
   const float halfHeight = static_cast<float>(billboard.Height * 0.5);
@@ -85,22 +70,27 @@ void SceneRenderer::DrawBillboard(const ::Billboard& billboard, const Vector4& u
   glEnd();
 }
 
-void SceneRenderer::ApplyBillboardMaterial(const ::Billboard& billboard) {
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  // Only the material's texture counts; its colours and opacity play no part.
-  const Material* material = billboard.Material;
-  if (material == nullptr || !material->TextureSlot || material->TextureSlot->Texture == nullptr) {
-    return;
+}  // namespace
+
+void SortBillboards(const Scene& scene, const Matrix4& viewMatrix, std::vector<BillboardDepth>& order) {
+  // clear() keeps the storage: a pass grows it only beyond the largest count seen.
+  order.clear();
+  const float* view = viewMatrix.m;
+  for (const auto& billboard : scene.Billboards) {
+    const Vector4& v = billboard->Position;
+    BillboardDepth entry;
+    entry.Billboard = billboard.get();
+    entry.ViewPosition.x = view[0] * v.x + view[1] * v.y + view[2] * v.z + view[3] * v.w;
+    entry.ViewPosition.y = view[4] * v.x + view[5] * v.y + view[6] * v.z + view[7] * v.w;
+    entry.ViewPosition.z = view[8] * v.x + view[9] * v.y + view[10] * v.z + view[11] * v.w;
+    entry.ViewPosition.w = view[12] * v.x + view[13] * v.y + view[14] * v.z + view[15] * v.w;
+    order.push_back(entry);
   }
-  const Texture& texture = *material->TextureSlot->Texture;
-  texture.Bind();
-  glEnable(GL_TEXTURE_2D);
-  const bool blended = texture.GetImage() != nullptr && texture.GetImage()->Alpha;
-  coverage::TextureAlpha(blended);
-  if (blended) {
-    coverage::BlendOver();
-    glEnable(GL_BLEND);
-  }
+  // The camera looks along -z in view space: the smallest z is the farthest.
+  std::sort(order.begin(), order.end(),
+            [](const BillboardDepth& a, const BillboardDepth& b) { return DepthKey(a) < DepthKey(b); });
+}
+
+void DrawBillboards(const std::vector<BillboardDepth>& order, const Vector4& up, const Vector4& right) {
+  for (const BillboardDepth& entry : order) DrawBillboard(*entry.Billboard, up, right);
 }

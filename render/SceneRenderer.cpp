@@ -147,8 +147,16 @@ void SceneRenderer::RenderScene(GLWindow* /*window*/, RenderTarget& target,
 
   glDisable(GL_LIGHTING);
   glDepthMask(GL_FALSE);
-  SortBillboards();
-  DrawBillboards();
+  BillboardOrder.clear();
+  if (Scene != nullptr) SortBillboards(*Scene, ViewMatrix, BillboardOrder);
+  glDisable(GL_CULL_FACE);
+  if (Scene != nullptr && Scene->ActiveCamera != nullptr) {
+    // Billboards stand along the tilted up direction and face the camera sideways:
+    // right = view direction x up, the camera's right-hand side. The basis keeps both sane
+    // for a degenerate camera.
+    const CameraBasis basis = MakeCameraBasis(*Scene->ActiveCamera);
+    DrawBillboards(BillboardOrder, basis.TiltedUp, basis.Right);
+  }
 
   target.CopyToTexture();
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -6,18 +6,13 @@
 
 #include <vector>
 
+#include "render/Billboards.h"
 #include "scene/MathTypes.h"
 #include "scene/Scene.h"
 
 class GLWindow;      // platform/GLWindow.h
 class RenderTarget;  // platform/RenderTarget.h
 class TextureList;   // render/Textures.h
-
-// One entry of the per-pass billboard order.
-struct BillboardDepth {
-  ::Billboard* Billboard = nullptr;  // not owned
-  Vector4 ViewPosition;              // Position transformed by the view matrix
-};
 
 // The orthonormal frame of a camera, in world coordinates. The camera looks
 // along -Forward; Right and Up span the picture. TiltedUp is the world z axis
@@ -81,10 +76,6 @@ class SceneRenderer {
   void DrawMeshes(MeshPass pass);
   void ApplyMaterial(const Mesh& mesh);
   void DrawMesh(const Mesh& mesh);
-  void SortBillboards();
-  void DrawBillboards();
-  void DrawBillboard(const ::Billboard& billboard, const Vector4& up, const Vector4& right);
-  void ApplyBillboardMaterial(const ::Billboard& billboard);
 
   ::Scene* GetScene() const { return Scene; }
   const Matrix4& GetViewMatrix() const { return ViewMatrix; }
