@@ -47,7 +47,8 @@ void TimelineStrip::Draw(int windowWidth, int windowHeight, int32_t time, int32_
   glBegin(GL_QUADS);
   glColor4f(0.0f, 0.0f, 0.0f, 0.7f);
   Quad(0.0f, top, width, bottom);
-  const float row = (bottom - top - 8.0f) / static_cast<float>(std::max<size_t>(Bars.size(), 1));
+  constexpr float TallestRow = 12.0f;  // a production of few layers keeps thin bars
+  const float row = std::min(TallestRow, (bottom - top - 8.0f) / static_cast<float>(std::max<size_t>(Bars.size(), 1)));
   for (size_t i = 0; i < Bars.size(); ++i) {
     const Bar& bar = Bars[i];
     const bool active = bar.Start <= time && time < bar.End;
