@@ -33,8 +33,8 @@ int Script::Render(int time) {
   ActiveLayers.clear();
   for (const auto& layer : Layers) {
     if (!layer->IsActive(time)) continue;
-    const auto place = std::upper_bound(ActiveLayers.begin(), ActiveLayers.end(), layer->GetOrder(),
-                                        [](int32_t order, const Layer* other) { return order < other->GetOrder(); });
+    const auto place = std::upper_bound(ActiveLayers.begin(), ActiveLayers.end(), layer->Order,
+                                        [](int32_t order, const Layer* other) { return order < other->Order; });
     ActiveLayers.insert(place, layer.get());
   }
 
@@ -43,7 +43,7 @@ int Script::Render(int time) {
   BeginComposite(Window->Width(), windowHeight);
 
   for (Layer* layer : ActiveLayers) {
-    ::Scene& scene = *layer->GetScene();
+    ::Scene& scene = *layer->Scene;
     const int32_t animationTime = layer->AnimationTime(time, scene.Keyframer);
     if (targetIndex >= RenderTargetCount) {
       // The topmost layers are left out of this frame; said again in every such frame.
@@ -52,7 +52,7 @@ int Script::Render(int time) {
       return reported();
     }
     RenderTarget& target = *RenderTargets[targetIndex++];
-    RenderLayerScene(scene, target, animationTime, layer->GetCameraName(), layer->GetTransparentBackground());
+    RenderLayerScene(scene, target, animationTime, layer->CameraName, layer->TransparentBackground);
     polyCount += scene.PolyCount();
     Window->MakeCurrent();
 

@@ -78,9 +78,9 @@ bool Script::LoadScenes() {
 }
 
 bool Script::AddLayer(std::unique_ptr<Layer> layer) {
-  ::Scene* scene = FindScene(layer->GetSceneAlias());
+  ::Scene* scene = FindScene(layer->SceneAlias);
   if (!scene) {
-    std::printf("Script -> Warning invalid Scene Alias: \"%s\" - discarding\n", layer->GetSceneAlias());
+    std::printf("Script -> Warning invalid Scene Alias: \"%s\" - discarding\n", layer->SceneAlias);
     std::fflush(stdout);
     return false;
   }

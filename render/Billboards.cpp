@@ -31,7 +31,7 @@ void ApplyBillboardMaterial(const ::Billboard& billboard) {
   const Texture& texture = *material->TextureSlot->Texture;
   texture.Bind();
   glEnable(GL_TEXTURE_2D);
-  const bool blended = texture.GetImage() != nullptr && texture.GetImage()->Alpha;
+  const bool blended = texture.Image != nullptr && texture.Image->Alpha;
   coverage::TextureAlpha(blended);
   if (blended) {
     coverage::BlendOver();

@@ -109,7 +109,7 @@ void SceneRenderer::ApplyMaterial(const Mesh& mesh) {
       texture->Bind();
       textured = true;
       // A picture with its own transparency is blended and seen from both sides.
-      if (texture->GetImage() != nullptr && texture->GetImage()->Alpha) {
+      if (texture->Image != nullptr && texture->Image->Alpha) {
         blend = true;
         noCull = true;
       }

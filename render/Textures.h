@@ -14,7 +14,6 @@ class Texture {
   // Makes the GL texture with a full mipmap chain; a GL context must be current.
   void Upload();
   void Bind() const;
-  const TextureImage* GetImage() const { return Image; }
 
   unsigned Name = 0;
   const TextureImage* Image = nullptr;  // not owned

@@ -93,7 +93,7 @@ template class KeyList<Matrix4>;
 bool Track::IsInert() const {
   const SceneObject* target = TargetObject;
   if (target == nullptr) return true;
-  switch (GetType()) {
+  switch (Type()) {
     case 1:
       return dynamic_cast<const Mesh*>(target) == nullptr;
     case 2:

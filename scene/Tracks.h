@@ -58,7 +58,7 @@ class Track {
  public:
   virtual ~Track() = default;
   virtual void Apply(int32_t time) = 0;
-  virtual int32_t GetType() const = 0;
+  virtual int32_t Type() const = 0;
 
   // True when the target is missing or is not of a kind this track animates;
   // such a track is never applied.
@@ -72,7 +72,7 @@ class Track {
 class MeshTrack : public Track {
  public:
   void Apply(int32_t time) override;
-  int32_t GetType() const override { return 1; }
+  int32_t Type() const override { return 1; }
   MatrixKeyList Transforms;
   ScalarKeyList Visibility;
 };
@@ -81,7 +81,7 @@ class MeshTrack : public Track {
 class PositionTrack : public Track {
  public:
   void Apply(int32_t time) override;
-  int32_t GetType() const override { return 2; }
+  int32_t Type() const override { return 2; }
   VectorKeyList Positions;
 };
 
@@ -89,7 +89,7 @@ class PositionTrack : public Track {
 class CameraTrack : public Track {
  public:
   void Apply(int32_t time) override;
-  int32_t GetType() const override { return 3; }
+  int32_t Type() const override { return 3; }
   VectorKeyList Positions;
   VectorKeyList Targets;
   ScalarKeyList Fovs;
@@ -100,7 +100,7 @@ class CameraTrack : public Track {
 class SecondPointTrack : public Track {
  public:
   void Apply(int32_t time) override;
-  int32_t GetType() const override { return 4; }
+  int32_t Type() const override { return 4; }
   VectorKeyList Points;
 };
 

@@ -1,4 +1,4 @@
-// Layer: one entry of the timeline, plain data. Which scene (by Scene Alias) is seen
+// Layer: one entry of the timeline, plain data read in place. Which scene (by Scene Alias) is seen
 // through which camera during which span of timeline time, how its animation runs, how it
 // fades and stacks. Made by the production's build, owned by the Script, read by Render.
 #pragma once
@@ -15,20 +15,6 @@ class Layer {
         int32_t frameOffset, int32_t order, bool fadeIn, int32_t fadeInLength, bool fadeOut,
         int32_t fadeOutLength, bool transparentBackground);
 
-  int32_t GetStart() const { return Start; }
-  int32_t GetEnd() const { return End; }
-  const char* GetSceneAlias() const { return SceneAlias; }
-  const char* GetCameraName() const { return CameraName; }
-  float GetSpeed() const { return Speed; }
-  int32_t GetFrameOffset() const { return FrameOffset; }
-  int32_t GetOrder() const { return Order; }
-  bool GetTransparentBackground() const { return TransparentBackground; }
-  ::Scene* GetScene() const { return Scene; }
-  bool GetFadeIn() const { return FadeIn; }
-  int32_t GetFadeInLength() const { return FadeInLength; }
-  bool GetFadeOut() const { return FadeOut; }
-  int32_t GetFadeOutLength() const { return FadeOutLength; }
-
   // Called by Script::AddLayer with the scene its registry resolved (not owned).
   void SetScene(::Scene* scene) { Scene = scene; }
 
@@ -42,7 +28,7 @@ class Layer {
   // Opacity 0..1 from the fades at this timeline time. Meaningful while the layer is active.
   float LayerAlpha(int32_t time) const;
 
- private:
+  // The row's values, read by the compositor and the tools.
   int32_t Start;
   int32_t End;
   char SceneAlias[NameLength] = {};

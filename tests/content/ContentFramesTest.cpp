@@ -126,10 +126,10 @@ TEST_F(ContentFrames, OpaqueLayersLeaveOpaqueTargetsAndTheOverlayLetsThePictureT
         empty += target[p] == 0;
       }
       const size_t pixels = target.size() / 4;
-      SCOPED_TRACE(testing::Message() << time << " ms, " << stacked[i]->GetSceneAlias() << " through "
-                                      << stacked[i]->GetCameraName());
-      if (stacked[i]->GetTransparentBackground()) {
-        if (std::string(stacked[i]->GetSceneAlias()) == "OVERLAYMASK") {
+      SCOPED_TRACE(testing::Message() << time << " ms, " << stacked[i]->SceneAlias << " through "
+                                      << stacked[i]->CameraName);
+      if (stacked[i]->TransparentBackground) {
+        if (std::string(stacked[i]->SceneAlias) == "OVERLAYMASK") {
           EXPECT_GT(empty, pixels / 2);
         }
       } else {

@@ -413,8 +413,9 @@ TEST_F(PlayerTest, ThePlayingLoopWrapsWhenThePositionPassesItsEnd) {
 TEST_F(PlayerTest, TabShowsAndHidesTheTimelineStripOverThePicture) {
   Start(5050);
   Pause();
-  // Inside the strip, over the lit bar of the one active layer.
-  const auto stripPixel = [this] { return fixtures::PixelAt(*Window, WindowWidth * 3 / 4, WindowHeight - 40); };
+  // Inside the strip (the window's bottom 128 rows), over the lit bar of the one active
+  // layer, which is the strip's first row.
+  const auto stripPixel = [this] { return fixtures::PixelAt(*Window, WindowWidth * 3 / 4, WindowHeight - 120); };
   const Rgb without = stripPixel();
   EXPECT_FALSE(fixtures::Near(without, LitBar, 8)) << without;
   EXPECT_FALSE(ThePlayer->StripShown());

@@ -19,25 +19,25 @@ Keyframer& Timing(Keyframer& timing, int32_t fps, int32_t ticksPerFrame, int32_t
 
 TEST(Layer, ConstructorKeepsEveryArgumentInItsField) {
   const Layer layer(100, 200, "ALIAS", "Camera07", 0.5f, 12, -3, true, 40, false, 0, true);
-  EXPECT_EQ(layer.GetStart(), 100);
-  EXPECT_EQ(layer.GetEnd(), 200);
-  EXPECT_STREQ(layer.GetSceneAlias(), "ALIAS");
-  EXPECT_STREQ(layer.GetCameraName(), "Camera07");
-  EXPECT_EQ(layer.GetSpeed(), 0.5f);
-  EXPECT_EQ(layer.GetFrameOffset(), 12);
-  EXPECT_EQ(layer.GetOrder(), -3);
-  EXPECT_TRUE(layer.GetFadeIn());
-  EXPECT_EQ(layer.GetFadeInLength(), 40);
-  EXPECT_FALSE(layer.GetFadeOut());
-  EXPECT_TRUE(layer.GetTransparentBackground());
-  EXPECT_EQ(layer.GetScene(), nullptr);
+  EXPECT_EQ(layer.Start, 100);
+  EXPECT_EQ(layer.End, 200);
+  EXPECT_STREQ(layer.SceneAlias, "ALIAS");
+  EXPECT_STREQ(layer.CameraName, "Camera07");
+  EXPECT_EQ(layer.Speed, 0.5f);
+  EXPECT_EQ(layer.FrameOffset, 12);
+  EXPECT_EQ(layer.Order, -3);
+  EXPECT_TRUE(layer.FadeIn);
+  EXPECT_EQ(layer.FadeInLength, 40);
+  EXPECT_FALSE(layer.FadeOut);
+  EXPECT_TRUE(layer.TransparentBackground);
+  EXPECT_EQ(layer.Scene, nullptr);
 }
 
 TEST(Layer, OverlongNamesAreCutToTheField) {
   std::string alias(600, 'A');
   const Layer layer(0, 1, alias.c_str(), alias.c_str(), 1.0f, 0, 0, false, 0, false, 0, false);
-  EXPECT_EQ(std::strlen(layer.GetSceneAlias()), static_cast<size_t>(NameLength - 1));
-  EXPECT_EQ(std::strlen(layer.GetCameraName()), static_cast<size_t>(NameLength - 1));
+  EXPECT_EQ(std::strlen(layer.SceneAlias), static_cast<size_t>(NameLength - 1));
+  EXPECT_EQ(std::strlen(layer.CameraName), static_cast<size_t>(NameLength - 1));
 }
 
 // The fades of a layer: the rows name the layer's times and fades and the opacity at one

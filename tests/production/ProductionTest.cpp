@@ -84,7 +84,7 @@ TEST_F(ProductionTest, BuildRegistersLoadsAddsAndMakesRenderTargetsInOrder) {
   const auto& layers = TheScript->GetLayers();
   ASSERT_EQ(layers.size(), 40u);
   for (size_t i = 0; i < layers.size(); ++i) {
-    EXPECT_EQ(layers[i]->GetScene(), TheScript->FindScene(layers[i]->GetSceneAlias())) << "row " << i + 1;
+    EXPECT_EQ(layers[i]->Scene, TheScript->FindScene(layers[i]->SceneAlias)) << "row " << i + 1;
   }
 
   // Rows of the production's timeline written out here by hand, independently of the
@@ -116,18 +116,18 @@ TEST_F(ProductionTest, BuildRegistersLoadsAddsAndMakesRenderTargetsInOrder) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.number);
     const Layer& layer = *layers[size_t(row.number - 1)];
-    EXPECT_EQ(layer.GetStart(), row.start);
-    EXPECT_EQ(layer.GetEnd(), row.end);
-    EXPECT_STREQ(layer.GetSceneAlias(), row.alias);
-    EXPECT_STREQ(layer.GetCameraName(), row.camera);
-    EXPECT_EQ(layer.GetSpeed(), row.speed);
-    EXPECT_EQ(layer.GetFrameOffset(), row.frameOffset);
-    EXPECT_EQ(layer.GetOrder(), row.order);
-    EXPECT_EQ(layer.GetFadeIn(), row.fadeIn);
-    EXPECT_EQ(layer.GetFadeInLength(), row.fadeInLength);
-    EXPECT_EQ(layer.GetFadeOut(), row.fadeOut);
-    EXPECT_EQ(layer.GetFadeOutLength(), row.fadeOutLength);
-    EXPECT_EQ(layer.GetTransparentBackground(), row.transparent);
+    EXPECT_EQ(layer.Start, row.start);
+    EXPECT_EQ(layer.End, row.end);
+    EXPECT_STREQ(layer.SceneAlias, row.alias);
+    EXPECT_STREQ(layer.CameraName, row.camera);
+    EXPECT_EQ(layer.Speed, row.speed);
+    EXPECT_EQ(layer.FrameOffset, row.frameOffset);
+    EXPECT_EQ(layer.Order, row.order);
+    EXPECT_EQ(layer.FadeIn, row.fadeIn);
+    EXPECT_EQ(layer.FadeInLength, row.fadeInLength);
+    EXPECT_EQ(layer.FadeOut, row.fadeOut);
+    EXPECT_EQ(layer.FadeOutLength, row.fadeOutLength);
+    EXPECT_EQ(layer.TransparentBackground, row.transparent);
   }
   EXPECT_NE(TheScript->FindScene("INTROSCENE2"), nullptr);
   EXPECT_EQ(TheScript->GetRenderTargetCount(), 4);

@@ -99,7 +99,7 @@ TEST_F(ScriptTest, TwoEntriesUnderOneAliasBothLoadAndTheFirstIsFound) {
   EXPECT_EQ(entries[0]->Scene->PolyCount(), 1);  // the files differ in their face count
   EXPECT_EQ(entries[1]->Scene->PolyCount(), 2);
   EXPECT_EQ(script.FindScene("SAME"), entries[0]->Scene.get());
-  EXPECT_EQ(script.GetLayers().at(0)->GetScene(), entries[0]->Scene.get());
+  EXPECT_EQ(script.GetLayers().at(0)->Scene, entries[0]->Scene.get());
   EXPECT_EQ(script.FindScene("Same"), nullptr);
   EXPECT_EQ(script.FindScene("SAM"), nullptr);
 }

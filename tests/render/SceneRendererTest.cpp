@@ -258,7 +258,7 @@ TEST_F(PrepareTest, MakesTexturesAndListsOnceAndInstancesShareThem) {
   ASSERT_NE(first->TextureSlot->Texture, nullptr);
   ASSERT_NE(twin->TextureSlot->Texture, nullptr);
   EXPECT_NE(first->TextureSlot->Texture->Name, twin->TextureSlot->Texture->Name);
-  EXPECT_EQ(first->TextureSlot->Texture->GetImage(), first->TextureSlot->Image.get());
+  EXPECT_EQ(first->TextureSlot->Texture->Image, first->TextureSlot->Image.get());
   EXPECT_EQ(emptySlot->TextureSlot->Texture, nullptr);
   const unsigned list = owner->Geometry->DisplayList;
   EXPECT_NE(list, 0u);

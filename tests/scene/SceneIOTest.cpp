@@ -427,7 +427,7 @@ TEST(SceneIOTest, RoundTripKeepsEveryField) {
   EXPECT_FLOAT_EQ(loaded->Omnilights[0]->Position.x, 6.0f);
   EXPECT_FLOAT_EQ(loaded->Omnilights[0]->Color.x, 0.9f);
   EXPECT_FLOAT_EQ(flare.Position.x, 2.0f);  // written by its second-point track
-  for (const auto& track : loaded->Keyframer.Tracks) EXPECT_FALSE(track->IsInert()) << track->GetType();
+  for (const auto& track : loaded->Keyframer.Tracks) EXPECT_FALSE(track->IsInert()) << track->Type();
 
   // Byte for byte the same file again, once the one stored field that a
   // track poses (the billboard's position) is put back.

@@ -54,7 +54,7 @@ TEST_F(TexturesTest, UploadBuildsTheWholeChainWithItsParameters) {
   Texture* texture = list.Add(small);
   ASSERT_NE(texture, nullptr);
   EXPECT_NE(texture->Name, 0u);
-  EXPECT_EQ(texture->GetImage(), &small);
+  EXPECT_EQ(texture->Image, &small);
   texture->Bind();
   GLint value = 0;
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);

@@ -209,7 +209,7 @@ TEST(TrackTest, TracksWriteOnlyTargetsOfTheirKind) {
 
     std::unique_ptr<Track> track = MakeTrack(row.kind);
     ASSERT_NE(track, nullptr);
-    EXPECT_EQ(track->GetType(), row.kind);
+    EXPECT_EQ(track->Type(), row.kind);
     const VectorKey key = V(0, 7, 7, 7);
     if (auto* t = dynamic_cast<MeshTrack*>(track.get())) {
       MatrixKey m;

@@ -94,7 +94,7 @@ void PrintTracks(const Scene& scene) {
   int inert = 0;
   long long keys = 0;
   for (const auto& track : scene.Keyframer.Tracks) {
-    int32_t kind = track->GetType();
+    int32_t kind = track->Type();
     if (kind >= 1 && kind <= 4) ++perKind[kind];
     if (track->IsInert()) ++inert;
     if (auto* t = dynamic_cast<const MeshTrack*>(track.get())) {
@@ -114,7 +114,7 @@ void PrintTracks(const Scene& scene) {
   for (const auto& track : scene.Keyframer.Tracks) {
     if (!track->IsInert()) continue;
     const char* why = track->TargetObject == nullptr ? "no object has this Id" : "the object is of another kind";
-    std::printf("    inert        : kind %d track on Id %d (%s)\n", track->GetType(), track->ObjectId, why);
+    std::printf("    inert        : kind %d track on Id %d (%s)\n", track->Type(), track->ObjectId, why);
   }
 }
 
