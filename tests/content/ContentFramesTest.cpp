@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/FrameRenderer.h"
+#include "support/TempFolder.h"
+#include "timeline/ProductionFile.h"
 #include "platform/RenderTarget.h"
 #include "production/Script.h"
 #include "timeline/Layer.h"
@@ -139,6 +142,56 @@ TEST_F(ContentFrames, OpaqueLayersLeaveOpaqueTargetsAndTheOverlayLetsThePictureT
     }
   }
   EXPECT_GT(opaqueTargets, 12);  // one or two opaque layers a frame
+}
+
+// The built-in production written out as a file and read back is the same production: the
+// same start-up lines, and at a spread of times the same pixels and polygon counts. The file
+// sits in a folder of its own beside a link to the generated data/, so its paths read as the
+// built-in ones do.
+TEST(ProductionFileOfTheBuiltIn, PlaysExactlyAsTheBuiltInProduction) {
+  const std::string build = NOCTURNE_BUILD_DIR;
+  support::TempFolder folder;
+  std::filesystem::create_directory_symlink(std::filesystem::path(build) / "data", folder.Path / "data");
+  support::WorkingFolder inside(folder.Path);
+  std::string error;
+  ASSERT_TRUE(WriteProductionFile(BuiltInProduction(), "show.json", error)) << error;
+  ProductionDescription fromFile;
+  ASSERT_TRUE(ReadProductionFile("show.json", fromFile, error)) << error;
+  SdlPlatform::UseOffscreenDriverWithoutDisplay();
+
+  const int32_t times[] = {0, 7500, 15000, 30000, 48750, 73012, 120000, 182000, 210500, 216825};
+  struct Run {
+    std::string Console;
+    std::vector<int> Polycounts;
+    std::vector<std::vector<uint8_t>> Frames;
+  };
+  const auto play = [&times](const ProductionDescription& production) {
+    Run run;
+    testing::internal::CaptureStdout();
+    {
+      FrameRenderer renderer;
+      if (renderer.Open(production)) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(renderer.Width()) * renderer.Height() * 4);
+        for (int32_t time : times) {
+          run.Polycounts.push_back(renderer.RenderFrame(time, pixels.data()));
+          run.Frames.push_back(pixels);
+        }
+      }
+    }
+    run.Console = testing::internal::GetCapturedStdout();
+    return run;
+  };
+  const Run builtIn = play(BuiltInProduction());
+  const Run file = play(fromFile);
+  ASSERT_EQ(builtIn.Frames.size(), std::size(times)) << builtIn.Console;
+  EXPECT_NE(builtIn.Console.find("Script -> Adding Scene \"data/scene.vx8\" referenced as \"MAINSCENE\""),
+            std::string::npos);
+  EXPECT_EQ(file.Console, builtIn.Console);
+  EXPECT_EQ(file.Polycounts, builtIn.Polycounts);
+  ASSERT_EQ(file.Frames.size(), builtIn.Frames.size());
+  for (size_t i = 0; i < builtIn.Frames.size(); ++i) {
+    EXPECT_TRUE(file.Frames[i] == builtIn.Frames[i]) << "frame at " << times[i] << " ms";
+  }
 }
 
 }  // namespace
