@@ -118,6 +118,11 @@ int main(int argc, char** argv) {
                  production.End);
     return 1;
   }
+  if (options.LoopTo > production.End) {
+    std::fprintf(stderr, "demo-player: --loop %d:%d ends past the production's end (%d ms)\n", options.LoopFrom,
+                 options.LoopTo, production.End);
+    return 1;
+  }
   if (options.LoopFrom >= 0 && !options.FromGiven) options.From = options.LoopFrom;
 
   SdlPlatform platform;
