@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -124,8 +126,15 @@ TEST_F(FrameQueueTest, StopDropsTheQueuedFramesAfterTheOneBeingWritten) {
     Fill(frame, k);
     queue.Submit();
   }
-  // Nobody reads yet: the writer hangs in frame 0 with every slot queued, so the next
-  // Acquire can only return once Stop has begun, and it returns no buffer.
+  // Nobody reads yet: the writer hangs in frame 0 (larger than the pipe holds) with every
+  // slot queued, so the next Acquire can only return once Stop has begun, and it returns no
+  // buffer. Stop comes only once the writer is inside frame 0: the pipe holds its first bytes.
+  int pending = 0;
+  for (int tries = 0; tries < 2000 && pending == 0; ++tries) {
+    ASSERT_EQ(ioctl(pipe.Read(), FIONREAD, &pending), 0);
+    if (pending == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(pending, 0) << "the writer never began frame 0";
   std::thread stopper([&] { queue.Stop(); });
   EXPECT_EQ(queue.Acquire(), nullptr);
   std::vector<uint8_t> received;
