@@ -41,6 +41,7 @@ int Script::Render(int time) {
   if (!Window) return 0;
   const int windowHeight = Window->Height();
   BeginComposite(Window->Width(), windowHeight);
+  if (Probe) Probe->StepDone(FrameProbe::Step::Begin, -1);
 
   for (Layer* layer : ActiveLayers) {
     ::Scene& scene = *layer->GetScene();
@@ -54,9 +55,11 @@ int Script::Render(int time) {
     RenderTarget& target = *RenderTargets[targetIndex++];
     RenderLayerScene(scene, target, animationTime, layer->GetCameraName(), layer->GetTransparentBackground());
     polyCount += scene.PolyCount();
+    if (Probe) Probe->StepDone(FrameProbe::Step::LayerPass, targetIndex - 1);
     Window->MakeCurrent();
 
     CompositeLayer(target, windowHeight, layer->LayerAlpha(time));
+    if (Probe) Probe->StepDone(FrameProbe::Step::Composite, targetIndex - 1);
   }
   return reported();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "production/FrameProbe.h"
 #include "timeline/Layer.h"
 #include "production/Production.h"
 #include "scene/Scene.h"
@@ -69,6 +70,9 @@ class Script : public Production {
   void RenderLayerScene(::Scene& scene, RenderTarget& target, int32_t animationTime, const char* cameraName,
                         bool transparentBackground);
 
+  // Tells `probe` (not owned; null for none) of every step of every later Render.
+  void SetFrameProbe(FrameProbe* probe) { Probe = probe; }
+
   // Read access for tools and tests.
   const std::vector<std::unique_ptr<Layer>>& GetLayers() const { return Layers; }
   const std::vector<std::unique_ptr<SceneEntry>>& GetScenes() const { return Scenes; }
@@ -88,6 +92,7 @@ class Script : public Production {
   int32_t RenderTargetCount = 0;
   std::unique_ptr<RenderTarget> RenderTargets[MaxRenderTargets];
   GLWindow* Window = nullptr;
+  FrameProbe* Probe = nullptr;  // not owned
   float AspectRatio = 0.0f;  // set by SetAspectRatio before Init
   int32_t TargetsWanted = 4;
   int32_t TargetWidth = 0;   // 0: the window's width, with the height from AspectRatio
