@@ -3,6 +3,7 @@
 // render targets onto the window's back buffer. Called by the driver's frame loop.
 // Nothing here allocates, opens files or prints, except the warning when targets run out.
 #include <algorithm>
+#include <vector>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,12 +21,7 @@ void Script::RenderLayerScene(::Scene& scene, RenderTarget& target, int32_t anim
   Renderer->RenderScene(Window, target, transparentBackground);
 }
 
-int Script::Render(int time) {
-  // Summed in 64 bits and capped, so scenes of absurd size cannot overflow the count.
-  int64_t polyCount = 0;
-  int32_t targetIndex = 0;
-  const auto reported = [&polyCount] { return static_cast<int>(std::min<int64_t>(polyCount, INT32_MAX)); };
-
+void Script::CollectActiveLayers(int time) {
   // Collect and stack in one walk: each active layer goes after every layer already taken
   // whose Order is not greater, so equal Orders keep the order they were added in (the later
   // one on top). The list's storage is reserved by AddLayer, so inserting never allocates
@@ -37,10 +33,55 @@ int Script::Render(int time) {
                                         [](int32_t order, const Layer* other) { return order < other->Order; });
     ActiveLayers.insert(place, layer.get());
   }
+}
 
+void Script::WarmUp() {
+  if (!Window || RenderTargetCount == 0) return;
+  // The GL driver builds a program the first time a context meets a combination of state,
+  // which made the first frame of a layer a hitch. The combination follows the scene (its
+  // materials and lights), the background and the render target's context, so each such
+  // triple is drawn once here, at the first frame of a layer that brings it.
+  struct Warmed {
+    const ::Scene* Scene;
+    bool Transparent;
+    int32_t Target;
+  };
+  std::vector<Warmed> warmed;
+  for (const auto& layer : Layers) {
+    const int time = layer->GetStart();
+    CollectActiveLayers(time);
+    const auto place = std::find(ActiveLayers.begin(), ActiveLayers.end(), layer.get());
+    const int32_t targetIndex = static_cast<int32_t>(place - ActiveLayers.begin());
+    if (place == ActiveLayers.end() || targetIndex >= RenderTargetCount) continue;
+    ::Scene& scene = *layer->GetScene();
+    const bool transparent = layer->GetTransparentBackground();
+    const bool seen = std::any_of(warmed.begin(), warmed.end(), [&](const Warmed& w) {
+      return w.Scene == &scene && w.Transparent == transparent && w.Target == targetIndex;
+    });
+    if (seen) continue;
+    warmed.push_back({&scene, transparent, targetIndex});
+    RenderLayerScene(scene, *RenderTargets[targetIndex], layer->AnimationTime(time, scene.Keyframer),
+                     layer->GetCameraName(), transparent);
+  }
+  // The window's own combination: one composite, wiped by the caller's next blank frame.
+  Window->MakeCurrent();
+  BeginComposite(Window->Width(), Window->Height());
+  CompositeLayer(*RenderTargets[0], Window->Height(), 1.0f);
+  BeginComposite(Window->Width(), Window->Height());
+  ActiveLayers.clear();
+}
+
+int Script::Render(int time) {
+  // Summed in 64 bits and capped, so scenes of absurd size cannot overflow the count.
+  int64_t polyCount = 0;
+  int32_t targetIndex = 0;
+  const auto reported = [&polyCount] { return static_cast<int>(std::min<int64_t>(polyCount, INT32_MAX)); };
+
+  CollectActiveLayers(time);
   if (!Window) return 0;
   const int windowHeight = Window->Height();
   BeginComposite(Window->Width(), windowHeight);
+  if (Probe) Probe->StepDone(FrameProbe::Step::Begin, -1);
 
   for (Layer* layer : ActiveLayers) {
     ::Scene& scene = *layer->Scene;
@@ -54,9 +95,11 @@ int Script::Render(int time) {
     RenderTarget& target = *RenderTargets[targetIndex++];
     RenderLayerScene(scene, target, animationTime, layer->CameraName, layer->TransparentBackground);
     polyCount += scene.PolyCount();
+    if (Probe) Probe->StepDone(FrameProbe::Step::LayerPass, targetIndex - 1);
     Window->MakeCurrent();
 
     CompositeLayer(target, windowHeight, layer->LayerAlpha(time));
+    if (Probe) Probe->StepDone(FrameProbe::Step::Composite, targetIndex - 1);
   }
   return reported();
 }

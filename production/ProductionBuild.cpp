@@ -38,6 +38,7 @@ std::unique_ptr<Script> BuildScript(const ProductionDescription& production, GLW
   // topmost layers of crowded frames.
   presentBlankFrame();
   script->Init();
+  script->WarmUp();
   presentBlankFrame();
   return script;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "production/FrameProbe.h"
 #include "timeline/Layer.h"
 #include "production/Production.h"
 #include "scene/Scene.h"
@@ -65,9 +66,18 @@ class Script : public Production {
   // The compositor (Compositor.cpp): draws the layers active at `time` into the window's
   // back buffer, stacked by Order; returns the polygon count of the scenes drawn.
   int Render(int time) override;
+  // Draws each layer's first frame into the render target it will use, once for every
+  // combination of scene, background and target, and one composite onto the window, so
+  // that the GL driver has built its programs before the first frame is timed. Leaves the
+  // window cleared to black and its context current; a later Render redraws every target
+  // it shows. Run once after Init; prints nothing.
+  void WarmUp();
   // One layer's off-screen pass: poses the scene, selects the camera, renders into target.
   void RenderLayerScene(::Scene& scene, RenderTarget& target, int32_t animationTime, const char* cameraName,
                         bool transparentBackground);
+
+  // Tells `probe` (not owned; null for none) of every step of every later Render.
+  void SetFrameProbe(FrameProbe* probe) { Probe = probe; }
 
   // Read access for tools and tests.
   const std::vector<std::unique_ptr<Layer>>& GetLayers() const { return Layers; }
@@ -79,6 +89,9 @@ class Script : public Production {
   TextureList& GetTextures() const { return *Textures; }
 
  private:
+  // Fills ActiveLayers with the layers active at `time`, stacked by Order.
+  void CollectActiveLayers(int time);
+
   std::vector<std::unique_ptr<Layer>> Layers;
   std::vector<std::unique_ptr<SceneEntry>> Scenes;
   std::unique_ptr<SceneRenderer> Renderer;
@@ -88,6 +101,7 @@ class Script : public Production {
   int32_t RenderTargetCount = 0;
   std::unique_ptr<RenderTarget> RenderTargets[MaxRenderTargets];
   GLWindow* Window = nullptr;
+  FrameProbe* Probe = nullptr;  // not owned
   float AspectRatio = 0.0f;  // set by SetAspectRatio before Init
   int32_t TargetsWanted = 4;
   int32_t TargetWidth = 0;   // 0: the window's width, with the height from AspectRatio

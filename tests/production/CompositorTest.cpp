@@ -204,6 +204,49 @@ TEST_F(CompositorTest, SameSceneOnTwoLayersIsPosedOncePerLayer) {
   }
 }
 
+// The start-up warm-up draws into the render targets and the window, but leaves the
+// window black, prints nothing, and every later frame has the pixels and polygon count it
+// has without it: layers that move, fade, cross and lie over transparent backgrounds.
+TEST_F(CompositorTest, WarmUpLeavesTheWindowBlackAndEveryFrameAsItWas) {
+  const auto scenes = [] {
+    return SceneList(fixtures::HalfQuadScene(Blue, Red), fixtures::PlainScene(Green, 3),
+                     fixtures::VeilScene(Black));
+  };
+  const std::vector<LayerSpec> layers = {{0, 0, 3000, 1},
+                                         {1, 500, 1500, 2, false, 0, 200, 200},
+                                         {0, 1000, 3000, 3, true, fixtures::QuadMovedTicks / 1000},
+                                         {2, 2500, 3000, 4, true}};
+  const int32_t times[] = {0, 100, 600, 1000, 1400, 2100, 2600, 2999};
+  // The picture as a grid of samples, with the polygon count, for every time.
+  const auto frames = [&] {
+    std::vector<std::vector<int>> seen;
+    for (int32_t time : times) {
+      std::vector<int> frame = {RenderAt(time)};
+      for (int y = 0; y < Height; y += 4) {
+        for (int x = 0; x < Width; x += 4) {
+          const Rgb p = Window.Pixel(x, y);
+          frame.push_back(p.r << 16 | p.g << 8 | p.b);
+        }
+      }
+      seen.push_back(frame);
+    }
+    return seen;
+  };
+  Build(scenes(), layers);
+  const auto cold = frames();
+
+  Build(scenes(), layers);
+  testing::internal::CaptureStdout();
+  script->WarmUp();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  for (int y = 0; y < Height; y += 8) {
+    for (int x = 0; x < Width; x += 8) ASSERT_TRUE(fixtures::Near(Window.Pixel(x, y), Black)) << x << "," << y;
+  }
+  const auto warm = frames();
+  ASSERT_EQ(warm.size(), cold.size());
+  for (size_t i = 0; i < cold.size(); ++i) EXPECT_EQ(warm[i], cold[i]) << "at " << times[i] << " ms";
+}
+
 // In the production's 1024 x 768 window the 1024 x 512 picture covers rows 128 to 639.
 TEST(CompositorPlacement, PictureSitsInTheCentreBandWithBlackAboveAndBelow) {
   fixtures::TempFolder folder;
