@@ -48,20 +48,20 @@ void Script::WarmUp() {
   };
   std::vector<Warmed> warmed;
   for (const auto& layer : Layers) {
-    const int time = layer->GetStart();
+    const int time = layer->Start;
     CollectActiveLayers(time);
     const auto place = std::find(ActiveLayers.begin(), ActiveLayers.end(), layer.get());
     const int32_t targetIndex = static_cast<int32_t>(place - ActiveLayers.begin());
     if (place == ActiveLayers.end() || targetIndex >= RenderTargetCount) continue;
-    ::Scene& scene = *layer->GetScene();
-    const bool transparent = layer->GetTransparentBackground();
+    ::Scene& scene = *layer->Scene;
+    const bool transparent = layer->TransparentBackground;
     const bool seen = std::any_of(warmed.begin(), warmed.end(), [&](const Warmed& w) {
       return w.Scene == &scene && w.Transparent == transparent && w.Target == targetIndex;
     });
     if (seen) continue;
     warmed.push_back({&scene, transparent, targetIndex});
     RenderLayerScene(scene, *RenderTargets[targetIndex], layer->AnimationTime(time, scene.Keyframer),
-                     layer->GetCameraName(), transparent);
+                     layer->CameraName, transparent);
   }
   // The window's own combination: one composite, wiped by the caller's next blank frame.
   Window->MakeCurrent();
