@@ -5,9 +5,11 @@
 // Passes, each over the same frames after one warm-up pass (the GL driver compiles its
 // programs on first use): rendering alone (Render + glFinish); rendering with a synchronous
 // read-back; the capture as demo-capture runs it (read-back one frame late through pixel
-// buffer objects, a ring of frames fed to ffmpeg by a writer thread); and the same capture
+// buffer objects, a ring of frames fed to ffmpeg by a writer thread), once for each of a few
+// x264 presets, thread counts and ring depths, with the size of the file each makes; and the same capture
 // done serially (read-back, then a blocking write to ffmpeg, on one thread).
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,7 +37,7 @@ volatile std::sig_atomic_t NeverStop = 0;
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void Row(const char* label, int64_t frames, double seconds) {
-  std::printf("%-52s %9.2f %10.2f\n", label, frames / seconds, 1000.0 * seconds / frames);
+  std::printf("%-62s %9.2f %10.2f\n", label, frames / seconds, 1000.0 * seconds / frames);
   std::fflush(stdout);
 }
 
@@ -51,7 +53,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 }
 
 bool StartEncoder(EncoderProcess& encoder, const std::string& ffmpeg, const FrameRenderer& renderer,
-                  const CaptureRange& range, const std::string& out) {
+                  const CaptureRange& range, const std::string& out, const char* preset, int threads) {
   EncoderSettings settings;
   settings.Width = renderer.Width();
   settings.Height = renderer.Height();
@@ -60,6 +62,8 @@ bool StartEncoder(EncoderProcess& encoder, const std::string& ffmpeg, const Fram
   settings.MusicStart = range.MusicStartSeconds();
   settings.Duration = range.DurationSeconds();
   settings.OutPath = out;
+  settings.Preset = preset;
+  settings.Threads = threads;
   std::string error;
   if (!encoder.Start(ffmpeg, EncoderArguments(settings), error)) {
     std::fprintf(stderr, "bench-capture: %s\n", error.c_str());
@@ -106,7 +110,7 @@ int main(int argc, char** argv) {
   std::printf("\nbench-capture: timeline %d..%d ms at %d fps (%lld frames), %dx%d, SDL video driver %s\n",
               static_cast<int>(range.From), static_cast<int>(range.To), range.Fps, static_cast<long long>(frames),
               renderer.Width(), renderer.Height(), driver ? driver : "(default)");
-  std::printf("%-52s %9s %10s\n", "pass", "frames/s", "ms/frame");
+  std::printf("%-62s %9s %10s\n", "pass", "frames/s", "ms/frame");
 
   auto start = Clock::now();
   for (int64_t k = 0; k < frames; ++k) {
@@ -136,11 +140,21 @@ int main(int argc, char** argv) {
         frames, Seconds(start));
   }
 
-  double captureSeconds = 0.0;
-  {
+  // The capture as demo-capture runs it, once for each x264 preset and frame-queue depth
+  // worth weighing; demo-capture's own choice is the first.
+  struct Variant {
+    const char* Preset;
+    int Slots;
+    int Threads;  // 0: x264's own choice
+  };
+  const int threads = CaptureEncoderThreads();
+  const Variant variants[] = {{"veryfast", 4, threads},  {"superfast", 4, threads}, {"ultrafast", 4, threads},
+                              {"veryfast", 2, threads},  {"veryfast", 8, threads},  {"veryfast", 4, 0}};
+  std::vector<double> captureSeconds;
+  for (const Variant& variant : variants) {
     EncoderProcess encoder;
-    if (!StartEncoder(encoder, ffmpeg, renderer, range, out)) return 1;
-    FrameQueue queue(frameBytes, 4);
+    if (!StartEncoder(encoder, ffmpeg, renderer, range, out, variant.Preset, variant.Threads)) return 1;
+    FrameQueue queue(frameBytes, variant.Slots);
     PixelReader reader(renderer.Width(), renderer.Height());
     reader.Open();
     queue.Start(encoder.InputFd());
@@ -149,19 +163,22 @@ int main(int argc, char** argv) {
     const bool drained = queue.Drain();
     std::string error;
     const bool finished = encoder.Finish(error);
-    captureSeconds = Seconds(start);
+    captureSeconds.push_back(Seconds(start));
     if (end != CaptureEnd::Done || !drained || !finished) {
       std::fprintf(stderr, "bench-capture: the capture failed: %s\n", error.c_str());
       unlink(out.c_str());
       return 1;
     }
-    Row(reader.Overlapped() ? "capture as demo-capture (PBO read-back, ring, ffmpeg)"
-                            : "capture as demo-capture (read-back, ring, ffmpeg)",
-        frames, captureSeconds);
+    struct stat info {};
+    stat(out.c_str(), &info);
+    char label[96];
+    std::snprintf(label, sizeof label, "capture, -preset %s, -threads %d, %d queued (%.1f MB)", variant.Preset,
+                  variant.Threads, variant.Slots, info.st_size / 1e6);
+    Row(label, frames, captureSeconds.back());
   }
   {
     EncoderProcess encoder;
-    if (!StartEncoder(encoder, ffmpeg, renderer, range, out)) return 1;
+    if (!StartEncoder(encoder, ffmpeg, renderer, range, out, "veryfast", threads)) return 1;
     start = Clock::now();
     bool written = true;
     // RenderFrame gives red first where the encoder expects blue first: the colours come out
@@ -180,7 +197,12 @@ int main(int argc, char** argv) {
     Row("capture done serially (one thread, blocking writes)", frames, Seconds(start));
   }
   unlink(out.c_str());
-  std::printf("capture costs %.2f x the rendering alone (%d cores)\n", captureSeconds / renderSeconds,
+  std::printf("%d cores; frames a second of each capture against rendering alone:\n",
               static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+  for (size_t i = 0; i < captureSeconds.size(); ++i) {
+    std::printf("  -preset %-9s -threads %d, %d queued: %.2f x%s\n", variants[i].Preset, variants[i].Threads,
+                variants[i].Slots,
+                renderSeconds / captureSeconds[i], renderSeconds / captureSeconds[i] >= 0.8 ? "" : " (goal 0.8 not met)");
+  }
   return 0;
 }

@@ -34,6 +34,11 @@ std::string FindInPath(const char* program) {
   return {};
 }
 
+int CaptureEncoderThreads() {
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  return processors > 2 ? static_cast<int>(processors - 1) : 1;
+}
+
 std::vector<std::string> EncoderArguments(const EncoderSettings& settings) {
   char size[32];
   std::snprintf(size, sizeof size, "%dx%d", settings.Width, settings.Height);
@@ -60,7 +65,8 @@ std::vector<std::string> EncoderArguments(const EncoderSettings& settings) {
       // Players take pictures of this height for BT.709; convert and tag with it so the
       // colours come back as rendered.
       "-vf", "scale=out_color_matrix=bt709:out_range=tv",
-      "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+      "-c:v", "libx264", "-preset", settings.Preset, "-threads", std::to_string(settings.Threads),
+      "-crf", "18", "-pix_fmt", "yuv420p",
       "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv",
       "-af", trim, "-c:a", "aac", "-b:a", "192k",
       "-t", duration, "-movflags", "+faststart", "-f", "mp4", settings.OutPath,

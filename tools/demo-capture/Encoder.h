@@ -13,6 +13,11 @@
 // when no folder holds it.
 std::string FindInPath(const char* program);
 
+// x264's threads for a capture: one fewer than the processors, and at least one. The renderer
+// keeps every processor busy; on two of them x264's own choice (more threads than processors)
+// made captures 7 % slower than one thread.
+int CaptureEncoderThreads();
+
 struct EncoderSettings {
   int Width = 0;  // of the raw frames, 4 bytes a pixel (blue, green, red, unused), top row first
   int Height = 0;
@@ -21,6 +26,10 @@ struct EncoderSettings {
   double MusicStart = 0.0;   // seconds into the music
   double Duration = 0.0;     // seconds, the video's own length
   std::string OutPath;       // written as MP4 whatever its extension
+  // x264's speed against file size at the same quality (-crf 18). Encoding shares the cores
+  // with the renderer, so a faster preset gives the capture more frames a second.
+  std::string Preset = "veryfast";
+  int Threads = CaptureEncoderThreads();  // 0 lets x264 choose
 };
 
 // ffmpeg's arguments (without the program name) for these settings.
