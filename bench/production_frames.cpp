@@ -113,7 +113,7 @@ struct Breakdown : FrameProbe {
       ClearMs.push_back(elapsed);
     } else if (step == Step::LayerPass) {
       const auto copyStart = Clock::now();
-      Target->GetRenderTarget(targetIndex)->CopyToTexture();
+      Target->TargetAt(targetIndex)->CopyToTexture();
       FinishFrame();
       const double copy = Ms(copyStart, Clock::now());
       PassMs.push_back(std::max(0.0, elapsed - copy));
@@ -138,7 +138,7 @@ struct Breakdown : FrameProbe {
 
 void BreakDown(FrameRenderer& renderer, const std::vector<int32_t>& times, std::vector<uint8_t>& pixels,
                Breakdown& breakdown) {
-  Script* script = renderer.GetScript();
+  Script* script = renderer.Playing();
   if (!script) return;
   breakdown.Target = script;
   script->SetFrameProbe(&breakdown);
@@ -178,20 +178,20 @@ struct PassTimer : FrameProbe {
   void StepDone(Step step, int32_t targetIndex) override {
     FinishFrame();
     const auto now = Clock::now();
-    if (step == Step::LayerPass && Target->GetActiveLayers()[targetIndex] == Watched) WatchedMs = Ms(Last, now);
+    if (step == Step::LayerPass && Target->ShownLayers()[targetIndex] == Watched) WatchedMs = Ms(Last, now);
     Last = Clock::now();
   }
 };
 
 void TimeFirstUse(FrameRenderer& renderer, char* line, size_t size) {
-  Script* script = renderer.GetScript();
+  Script* script = renderer.Playing();
   if (!script) return;
   PassTimer timer;
   timer.Target = script;
   script->SetFrameProbe(&timer);
   double firstSum = 0, againSum = 0, worstExcess = -1, worstFirst = 0, worstAgain = 0;
   size_t worstRow = 0;
-  const auto& layers = script->GetLayers();
+  const auto& layers = script->AllLayers();
   for (size_t row = 0; row < layers.size(); ++row) {
     timer.Watched = layers[row].get();
     const int32_t time = std::min(Timeline[row].Start + 1, Timeline[row].End - 1);

@@ -229,7 +229,7 @@ void EmptyPass(benchmark::State& state) {
   RenderTarget& target = *TheStage->Target;
   for (auto _ : state) {
     target.Activate();
-    glViewport(0, 0, target.GetWidth(), target.GetHeight());
+    glViewport(0, 0, target.Width(), target.Height());
     glDepthMask(GL_TRUE);
     glClearColor(0.05f, 0.05f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

@@ -38,7 +38,7 @@ void FormatPlayerTitle(const TitleStats& stats, const char* name, bool paused, c
 }
 
 LoopResult RunFrameLoop(GLWindow& window, sound::Music& music, Production& production) {
-  Platform& clock = window.GetPlatform();  // the wall clock: frame rate and title throttle only
+  Platform& clock = window.Host();  // the wall clock: frame rate and title throttle only
   LoopResult result;
   const uint32_t startTime = clock.Ticks();
   uint32_t lastTitleTime = clock.Ticks();

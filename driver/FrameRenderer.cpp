@@ -54,4 +54,4 @@ int FrameRenderer::Width() const { return Window ? Window->Width() : 0; }
 
 int FrameRenderer::Height() const { return Window ? Window->Height() : 0; }
 
-Script* FrameRenderer::GetScript() const { return dynamic_cast<Script*>(Built.get()); }
+Script* FrameRenderer::Playing() const { return dynamic_cast<Script*>(Built.get()); }

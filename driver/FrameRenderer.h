@@ -41,7 +41,7 @@ class FrameRenderer {
   int Width() const;
   int Height() const;
   // The production's Script, or null when the build made something else.
-  Script* GetScript() const;
+  Script* Playing() const;
 
  private:
   std::unique_ptr<SdlPlatform> Platform;

@@ -59,7 +59,7 @@ void Player::Start(int32_t from) {
   OpenMusic();
   Seek(from);
   Music.Play();
-  StartTicks = Window.GetPlatform().Ticks();
+  StartTicks = Window.Host().Ticks();
   LastTitleTicks = StartTicks - 1000;
 }
 
@@ -206,7 +206,7 @@ bool Player::Frame() {
       Dirty = true;
     }
   }
-  Platform& clock = Window.GetPlatform();
+  Platform& clock = Window.Host();
   if (Music.Paused() && !Dirty) {
     clock.Sleep(PausedNapMs);
     return true;

@@ -44,11 +44,11 @@ class GLWindow {
   int Height() const { return ClientHeight; }
   int Samples() const { return SampleCount; }
   bool IsFullscreen() const { return Fullscreen; }
-  Platform& GetPlatform() { return Backend; }
+  Platform& Host() { return Backend; }
   // The platform's handles, null while the window is not open. Render targets
   // make their contexts on this window's drawable.
-  WindowHandle GetWindowHandle() const { return Window; }
-  GLContextHandle GetGLContext() const { return Context; }
+  WindowHandle Drawable() const { return Window; }
+  GLContextHandle GLContext() const { return Context; }
 
   // Number of windows opened and not yet closed in this process.
   static int LiveWindowCount();

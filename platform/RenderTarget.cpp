@@ -29,8 +29,8 @@ bool FramebufferEntryPointsLoaded() {
 
 RenderTarget::~RenderTarget() {
   if (!Window) return;
-  Platform& platform = Window->GetPlatform();
-  WindowHandle drawable = Window->GetWindowHandle();
+  Platform& platform = Window->Host();
+  WindowHandle drawable = Window->Drawable();
   if (Context && drawable) {
     // Framebuffers and renderbuffers are not shared: free them in their own context.
     platform.MakeCurrent(drawable, Context);
@@ -47,10 +47,10 @@ RenderTarget::~RenderTarget() {
 
 bool RenderTarget::Create(GLWindow& window, float filter) {
   Multisample = window.Samples() > 0;
-  WindowHandle drawable = window.GetWindowHandle();
+  WindowHandle drawable = window.Drawable();
   if (!drawable) return false;
   Window = &window;
-  Platform& platform = window.GetPlatform();
+  Platform& platform = window.Host();
 
   // The new context shares with the window's, which the caller made current.
   Context = platform.CreateSharedContext(drawable);
@@ -69,7 +69,7 @@ bool RenderTarget::Create(GLWindow& window, float filter) {
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   // Gives the texture its storage; the content is replaced by the first copy.
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, Width, Height, 0);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, PixelWidth, PixelHeight, 0);
 
   // The framebuffer is made in the target's own context: framebuffer objects
   // are not shared between contexts.
@@ -80,11 +80,11 @@ bool RenderTarget::Create(GLWindow& window, float filter) {
     ext::glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
     ext::glGenRenderbuffers(1, &ColorBuffer);
     ext::glBindRenderbuffer(GL_RENDERBUFFER, ColorBuffer);
-    ext::glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, Width, Height);
+    ext::glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, PixelWidth, PixelHeight);
     ext::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ColorBuffer);
     ext::glGenRenderbuffers(1, &DepthBuffer);
     ext::glBindRenderbuffer(GL_RENDERBUFFER, DepthBuffer);
-    ext::glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, Width, Height);
+    ext::glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, PixelWidth, PixelHeight);
     ext::glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, DepthBuffer);
     ext::glBindRenderbuffer(GL_RENDERBUFFER, 0);
     status = ext::glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -101,7 +101,7 @@ bool RenderTarget::Create(GLWindow& window, float filter) {
 
 void RenderTarget::Activate() {
   if (!Context || !Window) return;
-  Window->GetPlatform().MakeCurrent(Window->GetWindowHandle(), Context);
+  Window->Host().MakeCurrent(Window->Drawable(), Context);
   ext::glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer);
   if (Multisample) {
     glEnable(MultisampleCapability);
@@ -112,7 +112,7 @@ void RenderTarget::Activate() {
 
 void RenderTarget::CopyToTexture() {
   glBindTexture(GL_TEXTURE_2D, TextureName);
-  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, Width, Height);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, PixelWidth, PixelHeight);
 }
 
 void RenderTarget::BindTexture() { glBindTexture(GL_TEXTURE_2D, TextureName); }

@@ -18,11 +18,11 @@ class RenderTarget {
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
-  void SetWidth(int width) { Width = width; }
-  void SetHeight(int height) { Height = height; }
-  int GetWidth() const { return Width; }
-  int GetHeight() const { return Height; }
-  double Aspect() const { return static_cast<double>(Width) / static_cast<double>(Height); }
+  void SetWidth(int width) { PixelWidth = width; }
+  void SetHeight(int height) { PixelHeight = height; }
+  int Width() const { return PixelWidth; }
+  int Height() const { return PixelHeight; }
+  double Aspect() const { return static_cast<double>(PixelWidth) / static_cast<double>(PixelHeight); }
 
   // Makes the surface and its texture (filter: a GL filter enumerant as a
   // number, e.g. 9728.0 for GL_NEAREST). The window's context must be current;
@@ -37,8 +37,8 @@ class RenderTarget {
   unsigned Texture() const { return TextureName; }
 
  private:
-  int Width = 0;
-  int Height = 0;
+  int PixelWidth = 0;
+  int PixelHeight = 0;
   bool Multisample = false;
   GLuint TextureName = 0;
   GLWindow* Window = nullptr;  // not owned

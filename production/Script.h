@@ -80,13 +80,13 @@ class Script : public Production {
   void SetFrameProbe(FrameProbe* probe) { Probe = probe; }
 
   // Read access for tools and tests.
-  const std::vector<std::unique_ptr<Layer>>& GetLayers() const { return Layers; }
-  const std::vector<std::unique_ptr<SceneEntry>>& GetScenes() const { return Scenes; }
-  int32_t GetRenderTargetCount() const { return RenderTargetCount; }
-  RenderTarget* GetRenderTarget(int32_t index) const { return RenderTargets[index].get(); }
+  const std::vector<std::unique_ptr<Layer>>& AllLayers() const { return Layers; }
+  const std::vector<std::unique_ptr<SceneEntry>>& SceneEntries() const { return Scenes; }
+  int32_t TargetCount() const { return RenderTargetCount; }
+  RenderTarget* TargetAt(int32_t index) const { return RenderTargets[index].get(); }
   // The layers drawn (or meant to be drawn) by the last Render, in stacking order.
-  const std::vector<Layer*>& GetActiveLayers() const { return ActiveLayers; }
-  TextureList& GetTextures() const { return *Textures; }
+  const std::vector<Layer*>& ShownLayers() const { return ActiveLayers; }
+  TextureList& AllTextures() const { return *Textures; }
 
  private:
   // Fills ActiveLayers with the layers active at `time`, stacked by Order.

@@ -23,8 +23,8 @@ void BeginComposite(int windowWidth, int windowHeight) {
 }
 
 void CompositeLayer(RenderTarget& target, int windowHeight, float alpha) {
-  const float w = static_cast<float>(target.GetWidth());
-  const float h = static_cast<float>(target.GetHeight());
+  const float w = static_cast<float>(target.Width());
+  const float h = static_cast<float>(target.Height());
   const float y0 = (static_cast<float>(windowHeight) - h) * 0.5f;
   alpha = std::min(1.0f, std::max(0.0f, alpha));
 

@@ -116,7 +116,7 @@ void SceneRenderer::RenderScene(GLWindow* /*window*/, RenderTarget& target,
   const Camera& camera = *Scene->ActiveCamera;
 
   target.Activate();
-  glViewport(0, 0, target.GetWidth(), target.GetHeight());
+  glViewport(0, 0, target.Width(), target.Height());
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
   glDisable(GL_NORMALIZE);
   glClearDepth(1.0);

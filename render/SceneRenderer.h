@@ -77,10 +77,10 @@ class SceneRenderer {
   void ApplyMaterial(const Mesh& mesh);
   void DrawMesh(const Mesh& mesh);
 
-  ::Scene* GetScene() const { return Scene; }
-  const Matrix4& GetViewMatrix() const { return ViewMatrix; }
+  ::Scene* CurrentScene() const { return Scene; }
+  const Matrix4& View() const { return ViewMatrix; }
   // The billboards of the last pass, farthest first.
-  const std::vector<BillboardDepth>& GetBillboardOrder() const { return BillboardOrder; }
+  const std::vector<BillboardDepth>& BillboardsBackToFront() const { return BillboardOrder; }
 
  private:
   ::Scene* Scene = nullptr;

@@ -110,16 +110,16 @@ TEST_F(ContentFrames, FromTheEndOnTheFrameIsBlack) {
 TEST_F(ContentFrames, OpaqueLayersLeaveOpaqueTargetsAndTheOverlayLetsThePictureThrough) {
   std::vector<int32_t> times = {29500, 30500, 60000};
   for (int32_t time = 210000; time < ProductionEnd; time += 2 * Step) times.push_back(time);
-  const Script& script = *Renderer->GetScript();
+  const Script& script = *Renderer->Playing();
   std::vector<uint8_t> target;
   int opaqueTargets = 0;
   for (int32_t time : times) {
     Renderer->RenderFrame(time, Pixels.data());
-    const std::vector<Layer*>& stacked = script.GetActiveLayers();
+    const std::vector<Layer*>& stacked = script.ShownLayers();
     for (size_t i = 0; i < stacked.size(); ++i) {
       // The compositor renders the layers in stacking order into targets 0, 1, ...
-      const RenderTarget& drawn = *script.GetRenderTarget(static_cast<int32_t>(i));
-      target.resize(static_cast<size_t>(drawn.GetWidth()) * drawn.GetHeight() * 4);
+      const RenderTarget& drawn = *script.TargetAt(static_cast<int32_t>(i));
+      target.resize(static_cast<size_t>(drawn.Width()) * drawn.Height() * 4);
       glBindTexture(GL_TEXTURE_2D, drawn.Texture());
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
       glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, target.data());

@@ -43,7 +43,7 @@ struct DriverRig {
         music,
         [this](GLWindow& window, const std::function<void()>& presentBlankFrame) -> std::unique_ptr<Production> {
           platform.Calls.push_back("build.Begin");
-          buildRanInCurrentContext = window.GetGLContext() && platform.CurrentContext() == window.GetGLContext();
+          buildRanInCurrentContext = window.GLContext() && platform.CurrentContext() == window.GLContext();
           console << "production build line" << std::endl;
           presentBlankFrame();
           platform.Calls.push_back("build.End");

@@ -216,7 +216,7 @@ TEST(RenderTargetFailure, ContextRefusedPrintsAndKeepsWindowCurrent) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(target.Create(window, 9728.0f));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "createcontext failed\n");
-    EXPECT_EQ(fake.CurrentContext(), window.GetGLContext());
+    EXPECT_EQ(fake.CurrentContext(), window.GLContext());
     EXPECT_EQ(fake.CallsStartingWith("CreateSharedContext"),
               std::vector<std::string>{"CreateSharedContext window1 sharing context1"});
   }

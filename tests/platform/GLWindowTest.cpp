@@ -285,7 +285,7 @@ TEST_F(GLWindowTest, MultisampleRecreatesWindowWithItsSamples) {
   EXPECT_EQ(Fake.CountCalls("DestroyWindow window1"), 1u);
   EXPECT_EQ(Fake.CountCalls("MakeCurrent window2 context2"), 1u);
   EXPECT_EQ(Fake.CountCalls("StopVideo"), 0u) << "the re-opening keeps video running";
-  EXPECT_EQ(Fake.Name(window.GetWindowHandle()), "window2");
+  EXPECT_EQ(Fake.Name(window.Drawable()), "window2");
   EXPECT_EQ(window.Samples(), 4);
   EXPECT_EQ(GLWindow::LiveWindowCount(), 1);
   window.Close();

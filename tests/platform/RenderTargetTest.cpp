@@ -35,7 +35,7 @@ class RenderTargetTest : public testing::Test {
     delete Platform;
   }
   void SetUp() override {
-    ASSERT_NE(Window->GetGLContext(), nullptr);
+    ASSERT_NE(Window->GLContext(), nullptr);
     ASSERT_TRUE(Window->MakeCurrent());
   }
 
@@ -45,7 +45,7 @@ class RenderTargetTest : public testing::Test {
     target->SetHeight(height);
     Window->MakeCurrent();  // as the script does before each creation
     EXPECT_TRUE(target->Create(*Window, NearestFilter));
-    EXPECT_EQ(SDL_GL_GetCurrentContext(), Window->GetGLContext()) << "the window's context is current again";
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), Window->GLContext()) << "the window's context is current again";
     return target;
   }
 
@@ -65,7 +65,7 @@ TEST_F(RenderTargetTest, FourTargetsRenderIntoSharedTextures) {
 
   for (int i = 0; i < 4; ++i) {
     targets[i]->Activate();
-    EXPECT_NE(SDL_GL_GetCurrentContext(), Window->GetGLContext()) << "each target draws in its own context";
+    EXPECT_NE(SDL_GL_GetCurrentContext(), Window->GLContext()) << "each target draws in its own context";
     glViewport(0, 0, 1024, 512);
     glClearColor(colours[i][0] / 255.0f, colours[i][1] / 255.0f, colours[i][2] / 255.0f, colours[i][3] / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -113,8 +113,8 @@ TEST_F(RenderTargetTest, AspectIsWidthOverHeight) {
   target.SetWidth(1024);
   target.SetHeight(512);
   EXPECT_DOUBLE_EQ(target.Aspect(), 2.0);
-  EXPECT_EQ(target.GetWidth(), 1024);
-  EXPECT_EQ(target.GetHeight(), 512);
+  EXPECT_EQ(target.Width(), 1024);
+  EXPECT_EQ(target.Height(), 512);
 }
 
 TEST_F(RenderTargetTest, ActivateDirectsDrawingAndDisablesMultisample) {
@@ -163,7 +163,7 @@ TEST_F(RenderTargetTest, IncompleteFramebufferPrintsItsStatus) {
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_TRUE(std::regex_match(output, std::regex("create pbuffer failed \\((\\d+)\\)\n"))) << output;
   EXPECT_EQ(output.find("36053"), std::string::npos) << "36053 is GL_FRAMEBUFFER_COMPLETE";
-  EXPECT_EQ(SDL_GL_GetCurrentContext(), Window->GetGLContext());
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), Window->GLContext());
 }
 
 TEST_F(RenderTargetTest, DestructionFreesTextureAndLeavesWindowCurrent) {
@@ -174,7 +174,7 @@ TEST_F(RenderTargetTest, DestructionFreesTextureAndLeavesWindowCurrent) {
     ASSERT_TRUE(glIsTexture(texture));
     target->Activate();
   }
-  EXPECT_EQ(SDL_GL_GetCurrentContext(), Window->GetGLContext());
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), Window->GLContext());
   EXPECT_FALSE(glIsTexture(texture));
 }
 

@@ -41,8 +41,8 @@ class SdlWindowTest : public testing::Test {
 TEST_F(SdlWindowTest, CreatesWindowWithRequestedClientSize) {
   EXPECT_EQ(Window.Width(), 1024);
   EXPECT_EQ(Window.Height(), 768);
-  EXPECT_NE(Window.GetWindowHandle(), nullptr);
-  EXPECT_NE(Window.GetGLContext(), nullptr);
+  EXPECT_NE(Window.Drawable(), nullptr);
+  EXPECT_NE(Window.GLContext(), nullptr);
   EXPECT_GE(GlInteger(GL_DEPTH_BITS), 24);
   EXPECT_EQ(GlInteger(GL_ALPHA_BITS), 8);
   // The offscreen driver draws into a single-buffered EGL pbuffer; a real
@@ -94,9 +94,9 @@ TEST_F(SdlWindowTest, ContextSwitchesAndTitle) {
   EXPECT_TRUE(Window.ReleaseCurrent());
   EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
   EXPECT_TRUE(Window.MakeCurrent());
-  EXPECT_EQ(SDL_GL_GetCurrentContext(), Window.GetGLContext());
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), Window.GLContext());
   Window.SetTitle("NOCTURNE :: 60.00 FPS");
-  EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(Window.GetWindowHandle())), "NOCTURNE :: 60.00 FPS");
+  EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(Window.Drawable())), "NOCTURNE :: 60.00 FPS");
   EXPECT_TRUE(Window.Show());
 }
 
@@ -161,7 +161,7 @@ TEST_F(SdlWindowTest, PointerOverTheWindowHidesTheCursor) {
   SDL_ShowCursor(SDL_ENABLE);
   SDL_Event motion{};
   motion.type = SDL_MOUSEMOTION;
-  motion.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(Window.GetWindowHandle()));
+  motion.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(Window.Drawable()));
   ASSERT_EQ(SDL_PushEvent(&motion), 1);
   EXPECT_TRUE(Window.PumpMessages());
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
@@ -176,7 +176,7 @@ TEST(SdlWindowClose, CloseRequestQuits) {
   SDL_Event close{};
   close.type = SDL_WINDOWEVENT;
   close.window.event = SDL_WINDOWEVENT_CLOSE;
-  close.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window.GetWindowHandle()));
+  close.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window.Drawable()));
   ASSERT_EQ(SDL_PushEvent(&close), 1);
   EXPECT_FALSE(window.PumpMessages());
   EXPECT_FALSE(window.PumpMessages());

@@ -54,7 +54,7 @@ class CompositorTest : public testing::Test {
     const std::string output = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(loaded) << output;
     ASSERT_TRUE(initialised) << output;
-    ASSERT_EQ(script->GetLayers().size(), layers.size()) << output;
+    ASSERT_EQ(script->AllLayers().size(), layers.size()) << output;
   }
 
   // Renders one frame, keeping what it printed.
@@ -87,7 +87,7 @@ TEST_F(CompositorTest, NoActiveLayerGivesABlackFrameAndNoPolygons) {
   for (int32_t time : {-1, 1000, 5000, INT32_MIN}) {
     SCOPED_TRACE(time);
     EXPECT_EQ(RenderAt(time), 0);
-    EXPECT_TRUE(script->GetActiveLayers().empty());
+    EXPECT_TRUE(script->ShownLayers().empty());
     EXPECT_TRUE(fixtures::Near(Centre(), Black)) << Centre();
   }
   EXPECT_EQ(RenderAt(0), 5);  // the first millisecond is drawn
@@ -100,10 +100,10 @@ TEST_F(CompositorTest, EqualOrderDrawsTheLaterAddedLayerOnTop) {
   Build(SceneList(fixtures::PlainScene(Red), fixtures::PlainScene(Green), fixtures::PlainScene(Blue)),
         {{0, 0, 1000, 7}, {1, -500, 1000, 7}, {2, 0, 1000, 3}});
   RenderAt(100);
-  ASSERT_EQ(script->GetActiveLayers().size(), 3u);
-  EXPECT_EQ(script->GetActiveLayers()[0], script->GetLayers()[2].get());  // Order 3 at the back
-  EXPECT_EQ(script->GetActiveLayers()[1], script->GetLayers()[0].get());
-  EXPECT_EQ(script->GetActiveLayers()[2], script->GetLayers()[1].get());
+  ASSERT_EQ(script->ShownLayers().size(), 3u);
+  EXPECT_EQ(script->ShownLayers()[0], script->AllLayers()[2].get());  // Order 3 at the back
+  EXPECT_EQ(script->ShownLayers()[1], script->AllLayers()[0].get());
+  EXPECT_EQ(script->ShownLayers()[2], script->AllLayers()[1].get());
   EXPECT_TRUE(fixtures::Near(Centre(), Green)) << Centre();
 }
 
@@ -192,7 +192,7 @@ TEST_F(CompositorTest, SameSceneOnTwoLayersIsPosedOncePerLayer) {
   EXPECT_EQ(RenderAt(0), 2 * 2);  // counted once per layer
   EXPECT_TRUE(fixtures::Near(LeftSide(), Red)) << LeftSide();
   EXPECT_TRUE(fixtures::Near(RightSide(), Red)) << RightSide();
-  EXPECT_EQ(script->GetScenes()[0]->Scene->Keyframer.CurrentFrame, fixtures::QuadMovedTicks);  // last posed
+  EXPECT_EQ(script->SceneEntries()[0]->Scene->Keyframer.CurrentFrame, fixtures::QuadMovedTicks);  // last posed
 
   // Either layer alone leaves one half blue.
   for (int only : {0, 1}) {

@@ -29,8 +29,8 @@ class ProductionTest : public testing::Test {
   // Timeline row numbers (1-based, as in the table) of the layers Render stacked.
   std::vector<int> ActiveRows() const {
     std::vector<int> rows;
-    const auto& layers = TheScript->GetLayers();
-    for (const Layer* active : TheScript->GetActiveLayers()) {
+    const auto& layers = TheScript->AllLayers();
+    for (const Layer* active : TheScript->ShownLayers()) {
       for (size_t i = 0; i < layers.size(); ++i) {
         if (layers[i].get() == active) rows.push_back(static_cast<int>(i) + 1);
       }
@@ -81,7 +81,7 @@ TEST_F(ProductionTest, BuildRegistersLoadsAddsAndMakesRenderTargetsInOrder) {
   EXPECT_EQ(BlankFrames, 4);  // around loading and around the render targets
 
   // Every row kept, each on the scene of its alias; INTROSCENE2 loaded though unused.
-  const auto& layers = TheScript->GetLayers();
+  const auto& layers = TheScript->AllLayers();
   ASSERT_EQ(layers.size(), 40u);
   for (size_t i = 0; i < layers.size(); ++i) {
     EXPECT_EQ(layers[i]->Scene, TheScript->FindScene(layers[i]->SceneAlias)) << "row " << i + 1;
@@ -130,7 +130,7 @@ TEST_F(ProductionTest, BuildRegistersLoadsAddsAndMakesRenderTargetsInOrder) {
     EXPECT_EQ(layer.TransparentBackground, row.transparent);
   }
   EXPECT_NE(TheScript->FindScene("INTROSCENE2"), nullptr);
-  EXPECT_EQ(TheScript->GetRenderTargetCount(), 4);
+  EXPECT_EQ(TheScript->TargetCount(), 4);
 }
 
 TEST_F(ProductionTest, WorkedTimesShowTheirLayersInStackingOrder) {
@@ -184,8 +184,8 @@ TEST_F(ProductionTest, WithoutSceneFilesEveryLayerIsRefusedAndEveryFrameIsBlack)
   size_t warnings = 0;
   for (const std::string& line : Lines(Output)) warnings += line.rfind("Script -> Warning invalid", 0) == 0;
   EXPECT_EQ(warnings, static_cast<size_t>(ProductionLayerCount));
-  EXPECT_TRUE(TheScript->GetLayers().empty());
-  EXPECT_EQ(TheScript->GetRenderTargetCount(), 4);  // the render targets are made all the same
+  EXPECT_TRUE(TheScript->AllLayers().empty());
+  EXPECT_EQ(TheScript->TargetCount(), 4);  // the render targets are made all the same
 
   for (int32_t time : {0, 15000, 100000, 210000, 221250}) {
     SCOPED_TRACE(time);

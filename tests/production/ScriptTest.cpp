@@ -80,7 +80,7 @@ TEST_F(ScriptTest, BuildStepsWriteTheirLinesInOrder) {
       "Script -> Init ... done!",
   };
   EXPECT_EQ(scriptLines, expected) << output;
-  EXPECT_EQ(script.GetRenderTargetCount(), 4);
+  EXPECT_EQ(script.TargetCount(), 4);
 }
 
 TEST_F(ScriptTest, TwoEntriesUnderOneAliasBothLoadAndTheFirstIsFound) {
@@ -92,14 +92,14 @@ TEST_F(ScriptTest, TwoEntriesUnderOneAliasBothLoadAndTheFirstIsFound) {
   ASSERT_TRUE(script.AddLayer(LayerOn("SAME")));
   testing::internal::GetCapturedStdout();
 
-  const auto& entries = script.GetScenes();
+  const auto& entries = script.SceneEntries();
   ASSERT_EQ(entries.size(), 2u);
   ASSERT_NE(entries[0]->Scene, nullptr);
   ASSERT_NE(entries[1]->Scene, nullptr);
   EXPECT_EQ(entries[0]->Scene->PolyCount(), 1);  // the files differ in their face count
   EXPECT_EQ(entries[1]->Scene->PolyCount(), 2);
   EXPECT_EQ(script.FindScene("SAME"), entries[0]->Scene.get());
-  EXPECT_EQ(script.GetLayers().at(0)->Scene, entries[0]->Scene.get());
+  EXPECT_EQ(script.AllLayers().at(0)->Scene, entries[0]->Scene.get());
   EXPECT_EQ(script.FindScene("Same"), nullptr);
   EXPECT_EQ(script.FindScene("SAM"), nullptr);
 }
@@ -116,7 +116,7 @@ TEST_F(ScriptTest, LoadingStopsAtTheFirstFileThatFails) {
   const std::string output = testing::internal::GetCapturedStdout();
 
   EXPECT_FALSE(loaded);
-  const auto& entries = script.GetScenes();
+  const auto& entries = script.SceneEntries();
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(aliases[i]);
     EXPECT_EQ(entries[size_t(i)]->Scene != nullptr, i < 2);
@@ -124,7 +124,7 @@ TEST_F(ScriptTest, LoadingStopsAtTheFirstFileThatFails) {
     const std::string warning = std::string("Script -> Warning invalid Scene Alias: \"") + aliases[i] + "\" - discarding";
     EXPECT_EQ(output.find(warning) != std::string::npos, i >= 2);
   }
-  EXPECT_EQ(script.GetLayers().size(), 2u);
+  EXPECT_EQ(script.AllLayers().size(), 2u);
   // Nothing after the failing file is even announced.
   EXPECT_NE(output.find("  Loading: \"" + paths[2] + "\""), std::string::npos);
   EXPECT_EQ(output.find("  Loading: \"" + paths[3] + "\""), std::string::npos);
@@ -137,7 +137,7 @@ TEST_F(ScriptTest, UnusableAspectRatioMakesNoRenderTargets) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(script.Init());
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(script.GetRenderTargetCount(), 0);
+    EXPECT_EQ(script.TargetCount(), 0);
     EXPECT_EQ(output.find("Script -> Init ... done!"), std::string::npos);
   }
 }
@@ -172,7 +172,7 @@ TEST(ScriptRenderTargets, SecondRenderTargetFailingStopsInit) {
         "failed!",
     };
     EXPECT_EQ(Lines(output), expected);
-    EXPECT_EQ(script.GetRenderTargetCount(), 1);
+    EXPECT_EQ(script.TargetCount(), 1);
   }
   window.Close();
 }

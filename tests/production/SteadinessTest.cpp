@@ -56,7 +56,7 @@ TEST_F(Steadiness, CompositorFramesAllocateAndPrintNothing) {
   const std::string startUp = testing::internal::GetCapturedStdout();
   auto* script = dynamic_cast<Script*>(production.get());
   ASSERT_NE(script, nullptr);
-  ASSERT_EQ(script->GetLayers().size(), static_cast<size_t>(ProductionLayerCount)) << startUp;
+  ASSERT_EQ(script->AllLayers().size(), static_cast<size_t>(ProductionLayerCount)) << startUp;
 
   long polygons = 0;
   std::string printed;
@@ -74,7 +74,7 @@ TEST_F(Steadiness, FrameToolPathAllocatesAndPrintsNothing) {
   const bool opened = renderer.Open();
   const std::string startUp = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(opened) << startUp;
-  ASSERT_NE(renderer.GetScript(), nullptr);
+  ASSERT_NE(renderer.Playing(), nullptr);
   std::vector<uint8_t> pixels(static_cast<size_t>(renderer.Width()) * renderer.Height() * 4);
 
   long polygons = 0;

@@ -54,8 +54,8 @@ TEST_P(BillboardCornerTest, StandsUprightWithTextureRowZeroOnTop) {
     const PixelPosition p = ScreenPixel(spot.Right, spot.Up);
     EXPECT_TRUE(ColourNear(picture.At(p.X, p.Y), spot.Colour)) << "at " << spot.Right << ", " << spot.Up;
   }
-  ASSERT_EQ(Renderer->GetBillboardOrder().size(), 1u);
-  EXPECT_FLOAT_EQ(Renderer->GetBillboardOrder()[0].ViewPosition.z, -100.0f);
+  ASSERT_EQ(Renderer->BillboardsBackToFront().size(), 1u);
+  EXPECT_FLOAT_EQ(Renderer->BillboardsBackToFront()[0].ViewPosition.z, -100.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rolls, BillboardCornerTest,
@@ -96,7 +96,7 @@ TEST_F(BillboardOrderTest, DrawsTheFarthestFirst) {
                                     TexturedMaterial(scene, SolidImage(8, {0, 0, 255, 128}, true)));
   const Picture picture = RenderPicture(scene);
 
-  const auto& order = Renderer->GetBillboardOrder();
+  const auto& order = Renderer->BillboardsBackToFront();
   ASSERT_EQ(order.size(), 2u);
   EXPECT_EQ(order[0].Billboard, farther);
   EXPECT_FLOAT_EQ(order[0].ViewPosition.z, -200.0f);
@@ -170,17 +170,17 @@ TEST_F(BillboardStorageTest, ReusesTheSortStorageFromPassToPass) {
   auto forty = sceneWith(40);
 
   Render(*three);
-  const BillboardDepth* storage = Renderer->GetBillboardOrder().data();
+  const BillboardDepth* storage = Renderer->BillboardsBackToFront().data();
   Render(*three);
-  EXPECT_EQ(Renderer->GetBillboardOrder().data(), storage);
+  EXPECT_EQ(Renderer->BillboardsBackToFront().data(), storage);
   Render(*two);
-  EXPECT_EQ(Renderer->GetBillboardOrder().data(), storage);
-  EXPECT_EQ(Renderer->GetBillboardOrder().size(), 2u);
+  EXPECT_EQ(Renderer->BillboardsBackToFront().data(), storage);
+  EXPECT_EQ(Renderer->BillboardsBackToFront().size(), 2u);
   Render(*forty);
-  EXPECT_EQ(Renderer->GetBillboardOrder().size(), 40u);
-  storage = Renderer->GetBillboardOrder().data();
+  EXPECT_EQ(Renderer->BillboardsBackToFront().size(), 40u);
+  storage = Renderer->BillboardsBackToFront().data();
   Render(*three);
-  EXPECT_EQ(Renderer->GetBillboardOrder().data(), storage) << "the grown storage is kept";
+  EXPECT_EQ(Renderer->BillboardsBackToFront().data(), storage) << "the grown storage is kept";
 }
 
 }  // namespace

@@ -313,7 +313,7 @@ TEST_F(PassStateTest, LeavesLightingOffDepthTestOnAndTheViewMatrixLoaded) {
 
   GLfloat modelView[16];
   glGetFloatv(GL_TRANSPOSE_MODELVIEW_MATRIX, modelView);
-  const Matrix4& view = Renderer->GetViewMatrix();
+  const Matrix4& view = Renderer->View();
   for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(modelView[i], view.m[i]) << "element " << i;
   // Aspect 2 reaches the projection: x is scaled half as much as y.
   GLfloat projection[16];

@@ -86,7 +86,7 @@ class ProgressLine {
 std::string MissingScenes(const Script& script, size_t& loaded) {
   std::string missing;
   loaded = 0;
-  for (const auto& entry : script.GetScenes()) {
+  for (const auto& entry : script.SceneEntries()) {
     if (entry->Scene) {
       ++loaded;
     } else {
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     return Fail("the window for offscreen rendering could not be opened (see the lines above); where no display is "
                 "reachable, run with SDL_VIDEODRIVER=offscreen");
   }
-  if (const Script* script = renderer.GetScript()) {
+  if (const Script* script = renderer.Playing()) {
     size_t loaded = 0;
     const std::string missing = MissingScenes(*script, loaded);
     if (loaded == 0) {

@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo-frame: the window could not be opened\n");
     return 1;
   }
-  const Script* script = renderer.GetScript();
-  if (script != nullptr && script->GetLayers().empty()) {
+  const Script* script = renderer.Playing();
+  if (script != nullptr && script->AllLayers().empty()) {
     std::fprintf(stderr, "demo-frame: warning: no layer has a loaded scene (is data/ in the working folder?); "
                          "the frames will be black\n");
   }
