@@ -54,4 +54,3 @@ int FrameRenderer::Width() const { return Window ? Window->Width() : 0; }
 
 int FrameRenderer::Height() const { return Window ? Window->Height() : 0; }
 
-Script* FrameRenderer::Playing() const { return dynamic_cast<Script*>(Built.get()); }

@@ -12,7 +12,6 @@
 #include "timeline/ProductionFile.h"
 
 class GLWindow;
-class Production;
 class Script;
 class SdlPlatform;
 
@@ -40,11 +39,11 @@ class FrameRenderer {
 
   int Width() const;
   int Height() const;
-  // The production's Script, or null when the build made something else.
-  Script* Playing() const;
+  // The production's Script; null until Open has built it.
+  Script* Playing() const { return Built.get(); }
 
  private:
   std::unique_ptr<SdlPlatform> Platform;
   std::unique_ptr<GLWindow> Window;
-  std::unique_ptr<Production> Built;
+  std::unique_ptr<Script> Built;
 };
