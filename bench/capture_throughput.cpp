@@ -6,8 +6,8 @@
 // programs on first use): rendering alone (Render + glFinish); rendering with a synchronous
 // read-back; the capture as demo-capture runs it (read-back one frame late through pixel
 // buffer objects, a ring of frames fed to ffmpeg by a writer thread), once for each of a few
-// x264 presets, thread counts and ring depths, with the size of the file each makes; and the same capture
-// done serially (read-back, then a blocking write to ffmpeg, on one thread).
+// x264 presets, thread counts and ring depths, with the size of the file each makes; and the
+// same capture done serially (read-back, then a blocking write to ffmpeg, on one thread).
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,16 +140,18 @@ int main(int argc, char** argv) {
         frames, Seconds(start));
   }
 
-  // The capture as demo-capture runs it, once for each x264 preset and frame-queue depth
-  // worth weighing; demo-capture's own choice is the first.
+  // The capture as demo-capture runs it, once for each x264 preset, thread count and ring
+  // depth worth weighing; the first is demo-capture's own choice (the encoder's defaults).
   struct Variant {
     const char* Preset;
     int Slots;
     int Threads;  // 0: x264's own choice
   };
-  const int threads = CaptureEncoderThreads();
-  const Variant variants[] = {{"veryfast", 4, threads},  {"superfast", 4, threads}, {"ultrafast", 4, threads},
-                              {"veryfast", 2, threads},  {"veryfast", 8, threads},  {"veryfast", 4, 0}};
+  const EncoderSettings chosen;
+  const char* preset = chosen.Preset.c_str();
+  const Variant variants[] = {{preset, 4, chosen.Threads},      {"superfast", 4, chosen.Threads},
+                              {"ultrafast", 4, chosen.Threads}, {preset, 2, chosen.Threads},
+                              {preset, 8, chosen.Threads},      {preset, 4, 0}};
   std::vector<double> captureSeconds;
   for (const Variant& variant : variants) {
     EncoderProcess encoder;
@@ -178,7 +180,7 @@ int main(int argc, char** argv) {
   }
   {
     EncoderProcess encoder;
-    if (!StartEncoder(encoder, ffmpeg, renderer, range, out, "veryfast", threads)) return 1;
+    if (!StartEncoder(encoder, ffmpeg, renderer, range, out, preset, chosen.Threads)) return 1;
     start = Clock::now();
     bool written = true;
     // RenderFrame gives red first where the encoder expects blue first: the colours come out
@@ -200,9 +202,9 @@ int main(int argc, char** argv) {
   std::printf("%d cores; frames a second of each capture against rendering alone:\n",
               static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
   for (size_t i = 0; i < captureSeconds.size(); ++i) {
+    const double ratio = renderSeconds / captureSeconds[i];
     std::printf("  -preset %-9s -threads %d, %d queued: %.2f x%s\n", variants[i].Preset, variants[i].Threads,
-                variants[i].Slots,
-                renderSeconds / captureSeconds[i], renderSeconds / captureSeconds[i] >= 0.8 ? "" : " (goal 0.8 not met)");
+                variants[i].Slots, ratio, ratio >= 0.8 ? "" : " (goal 0.8 not met)");
   }
   return 0;
 }

@@ -1,7 +1,8 @@
 // The Script's compositor: once per frame it collects the layers active at the timeline
 // time, stacks them by Order, renders each into a render target of its own and blends the
 // render targets onto the window's back buffer. Called by the driver's frame loop.
-// Nothing here allocates, opens files or prints, except the warning when targets run out.
+// Nothing in a frame allocates, opens files or prints, except the warning when targets run
+// out; WarmUp, run once while the production is built, keeps a list of what it has drawn.
 #include <algorithm>
 #include <vector>
 #include <cstdint>
