@@ -12,6 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool ffmpeg lame mpg123
   libassimp-dev assimp-testmodels nlohmann-json3-dev
+  libkissfft-dev libpugixml-dev
 )
 
 missing=()
