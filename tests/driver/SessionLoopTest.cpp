@@ -1,15 +1,18 @@
-// Tests of the frame loop and the title line: the end of the production, pattern and time
-// fields, the frame-rate figure, the 100 ms title throttle and quit handling. The loop runs
-// on a GLWindow over the scripted platform, with scripted music positions and a clock
-// that moves by a fixed step per frame.
+// Tests of the session's frame loop on the demo's clock and of the title line: the end of
+// the production, pattern and time fields, the frame-rate figure, the 100 ms title throttle
+// and quit handling. The session runs over the scripted platform, with scripted music
+// positions and a clock that moves by a fixed step per frame.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DriverFakes.h"
-#include "driver/FrameLoop.h"
+#include "driver/Session.h"
+#include "driver/Title.h"
 #include "platform/GLWindow.h"
+#include "timeline/ProductionTable.h"
 #include "support/FakeMusic.h"
 #include "support/FakePlatform.h"
 
@@ -17,24 +20,46 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// One open window on the scripted platform, its opening calls cleared from the log, so
-// the log holds the loop's calls only: frames, titles and swaps.
+// How a run of the loop ended.
+struct LoopResult {
+  enum class End { QuitBeforeFirstFrame, Quit, ReachedEnd };
+  End How = End::QuitBeforeFirstFrame;
+  uint32_t Frames = 0;        // frames rendered and swapped
+  uint32_t LastPosition = 0;  // timeline time of the last frame rendered
+};
+
+// A session over the scripted platform with the built-in production's description and a
+// scripted Script, its opening calls cleared from the log, so the log holds the loop's
+// calls only: frames, titles and swaps.
 struct LoopRig {
   FakePlatform platform;
-  GLWindow window{platform};
   FakeMusic music{platform.Calls};
-  FakeProduction production;
+  std::ostringstream console;
+  Session session{platform, console};
+  FakeProduction* production = nullptr;  // owned by the session
 
-  LoopRig(std::vector<uint32_t> positions, int quitDuringFrame, uint32_t frameMs = 30, int polycount = 1234)
-      : production(platform, frameMs, polycount) {
-    EXPECT_TRUE(window.Create(ProductionName, 0, 0, 1024, 768, 0, false));
+  LoopRig(std::vector<uint32_t> positions, int quitDuringFrame, uint32_t frameMs = 30, int polycount = 1234) {
+    EXPECT_TRUE(session.OpenWindow(BuiltInProduction(), Session::Show::Window));
+    session.Build([&](const ProductionDescription&, GLWindow&, const std::function<void()>&) {
+      auto scripted = std::make_unique<FakeProduction>(platform, frameMs, polycount);
+      production = scripted.get();
+      return std::unique_ptr<Script>(std::move(scripted));
+    });
     platform.Calls.clear();
     music.Positions = std::move(positions);
-    production.QuitDuringFrame = quitDuringFrame;
+    production->QuitDuringFrame = quitDuringFrame;
   }
-  ~LoopRig() { window.Close(); }
 
-  LoopResult Run() { return RunFrameLoop(window, music, production); }
+  LoopResult Run() {
+    session.UseClock(music, Session::Clock::RunsOut);
+    session.Run();
+    LoopResult result;
+    result.Frames = session.FramesShown();
+    result.LastPosition = static_cast<uint32_t>(session.LastFrameTime());
+    if (session.ReachedTheEnd()) result.How = LoopResult::End::ReachedEnd;
+    else if (result.Frames > 0) result.How = LoopResult::End::Quit;
+    return result;
+  }
   Lines Titles() const {
     Lines titles;
     for (const std::string& line : platform.CallsStartingWith("SetTitle window1 ")) titles.push_back(line.substr(17));
@@ -52,7 +77,7 @@ struct EndCase {
   std::vector<int> RenderedTimes;
 };
 
-TEST(FrameLoop, EndsAfterTheFrameThatReachesTheEnd) {
+TEST(SessionLoop, EndsAfterTheFrameThatReachesTheEnd) {
   const EndCase cases[] = {
       {"one short of the end keeps going", {221199, 221199, 221199}, 3, LoopResult::End::Quit, {221249, 221249, 221249}},
       {"the end is rendered, then the loop stops", {221199, 221200, 221201}, NoQuit, LoopResult::End::ReachedEnd,
@@ -65,7 +90,7 @@ TEST(FrameLoop, EndsAfterTheFrameThatReachesTheEnd) {
     LoopRig rig(c.RawPositions, c.QuitDuringFrame);
     const LoopResult result = rig.Run();
     EXPECT_EQ(result.How, c.End);
-    EXPECT_EQ(rig.production.Times, c.RenderedTimes);
+    EXPECT_EQ(rig.production->Times, c.RenderedTimes);
     EXPECT_EQ(result.Frames, c.RenderedTimes.size());
     EXPECT_EQ(result.LastPosition, static_cast<uint32_t>(c.RenderedTimes.back()));
     // The last frame is shown; the music is read once per frame, never ahead.
@@ -74,20 +99,20 @@ TEST(FrameLoop, EndsAfterTheFrameThatReachesTheEnd) {
   }
 }
 
-TEST(FrameLoop, EscapeOrClosingTheWindowEndsTheLoopAfterTheFrameShown) {
+TEST(SessionLoop, EscapeOrClosingTheWindowEndsTheLoopAfterTheFrameShown) {
   for (Event::Kind quit : {Event::Kind::KeyDown, Event::Kind::CloseRequest}) {
     SCOPED_TRACE(quit == Event::Kind::KeyDown ? "Escape" : "window closed");
     LoopRig rig({0, 1000, 2000, 3000, 4000}, 4);
-    rig.production.Quit = Event{quit, quit == Event::Kind::KeyDown ? KeyEscape : KeyNone, false};
+    rig.production->Quit = Event{quit, quit == Event::Kind::KeyDown ? KeyEscape : KeyNone, false};
     const LoopResult result = rig.Run();
     EXPECT_EQ(result.How, LoopResult::End::Quit);
-    EXPECT_EQ(rig.production.Times, (std::vector<int>{50, 1050, 2050, 3050}));
+    EXPECT_EQ(rig.production->Times, (std::vector<int>{50, 1050, 2050, 3050}));
     EXPECT_EQ(rig.platform.CountCalls("Swap window1"), 4u);
     EXPECT_EQ(result.LastPosition, 3050u);
   }
 }
 
-TEST(FrameLoop, QuitPendingBeforeFirstFrameSkipsTheLoop) {
+TEST(SessionLoop, QuitPendingBeforeFirstFrameSkipsTheLoop) {
   LoopRig rig({1000}, NoQuit);
   rig.platform.QueueKey(KeyEscape);
   const LoopResult result = rig.Run();
@@ -97,7 +122,7 @@ TEST(FrameLoop, QuitPendingBeforeFirstFrameSkipsTheLoop) {
   EXPECT_EQ(rig.music.PositionReads, 0);
 }
 
-TEST(FrameLoop, OneFrameRendersThenTitlesThenSwaps) {
+TEST(SessionLoop, OneFrameRendersThenTitlesThenSwaps) {
   // Slow frame (150 ms) so the title is due in the first iteration.
   LoopRig rig({0}, 1, 150);
   rig.Run();
@@ -107,7 +132,7 @@ TEST(FrameLoop, OneFrameRendersThenTitlesThenSwaps) {
                    "SetTitle window1 NOCTURNE :: 0.00 FPS, PATTERN 0, TIME 00:00, POLYCOUNT 1234", "Swap window1"}));
 }
 
-TEST(FrameLoop, TitleIsThrottledTo100MsAndShowsTheAverageRateSincePlaybackBegan) {
+TEST(SessionLoop, TitleIsThrottledTo100MsAndShowsTheAverageRateSincePlaybackBegan) {
   // 30 ms per frame: the title falls due in frames 3, 7 and 11 (120 ms after the previous one).
   LoopRig rig({0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000}, 12, 30, 77);
   rig.Run();
@@ -120,7 +145,7 @@ TEST(FrameLoop, TitleIsThrottledTo100MsAndShowsTheAverageRateSincePlaybackBegan)
                           }));
 }
 
-TEST(FrameLoop, TitleThrottleSurvivesTheClockWrappingAround) {
+TEST(SessionLoop, TitleThrottleSurvivesTheClockWrappingAround) {
   LoopRig rig({0}, 8, 30, 0);
   rig.platform.SetClock(0xFFFFFFC0u);  // wraps 64 ms into the run
   rig.Run();
@@ -129,7 +154,7 @@ TEST(FrameLoop, TitleThrottleSurvivesTheClockWrappingAround) {
                                  "NOCTURNE :: 33.33 FPS, PATTERN 0, TIME 00:00, POLYCOUNT 0"}));
 }
 
-TEST(FrameLoop, RawPositionsBecomeTimelineTimeWithTheLead) {
+TEST(SessionLoop, RawPositionsBecomeTimelineTimeWithTheLead) {
   struct Case {
     uint32_t Raw;
     const char* PatternAndTime;
@@ -146,11 +171,11 @@ TEST(FrameLoop, RawPositionsBecomeTimelineTimeWithTheLead) {
     rig.Run();
     ASSERT_EQ(rig.Titles().size(), 1u);
     EXPECT_NE(rig.Titles()[0].find(c.PatternAndTime), std::string::npos) << rig.Titles()[0];
-    EXPECT_EQ(rig.production.Times, std::vector<int>{static_cast<int>(c.Raw + ClockLeadMs)});
+    EXPECT_EQ(rig.production->Times, std::vector<int>{static_cast<int>(c.Raw + 50)});
   }
 }
 
-TEST(TitleLine, FormatsEveryField) {
+TEST(TitleLine, SecondsFormFormatsEveryField) {
   struct Case {
     TitleStats Stats;
     const char* Text;
@@ -164,12 +189,12 @@ TEST(TitleLine, FormatsEveryField) {
   };
   for (const Case& c : cases) {
     char text[256];
-    FormatTitle(c.Stats, text, sizeof text);
+    FormatTitle(c.Stats, "NOCTURNE", TitleTime::Seconds, false, text, sizeof text);
     EXPECT_STREQ(text, c.Text);
   }
 }
 
-TEST(TitleLine, PlayerTitleNamesTheProductionShowsMillisecondsAndThePause) {
+TEST(TitleLine, MillisecondsFormNamesTheProductionAndShowsThePause) {
   struct Case {
     TitleStats Stats;
     const char* Name;
@@ -185,22 +210,22 @@ TEST(TitleLine, PlayerTitleNamesTheProductionShowsMillisecondsAndThePause) {
   };
   for (const Case& c : cases) {
     char text[256];
-    FormatPlayerTitle(c.Stats, c.Name, c.Paused, text, sizeof text);
+    FormatTitle(c.Stats, c.Name, TitleTime::Milliseconds, c.Paused, text, sizeof text);
     EXPECT_STREQ(text, c.Text);
   }
 }
 
 TEST(TitleLine, TruncatesToTheBufferAndStaysTerminated) {
   char text[12];
-  FormatTitle({1, 1, 1, 1}, text, sizeof text);
+  FormatTitle({1, 1, 1, 1}, "NOCTURNE", TitleTime::Seconds, false, text, sizeof text);
   EXPECT_STREQ(text, "NOCTURNE ::");
-  FormatPlayerTitle({1, 1, 1, 1}, "NOCTURNE", true, text, sizeof text);
+  FormatTitle({1, 1, 1, 1}, "NOCTURNE", TitleTime::Milliseconds, true, text, sizeof text);
   EXPECT_STREQ(text, "NOCTURNE ::");
 }
 
 TEST(TitleLine, PatternIsWholePatternsOf7500MsForEveryTimelineTime) {
   // The float reciprocal must never round a boundary down (or up) across the whole run and well past it.
-  for (uint32_t position = 0; position <= 2 * ProductionEndMs; ++position) {
+  for (uint32_t position = 0; position <= 2u * ProductionEndMs; ++position) {
     if (PatternOf(position) != static_cast<int>(position / 7500)) {
       FAIL() << "position " << position << " gives pattern " << PatternOf(position);
     }

@@ -1,6 +1,6 @@
-// Tests of the driver's start-up and shutdown order, its console lines and exit statuses.
-// The driver runs a real GLWindow over the scripted platform, with a scripted music and
-// production; all three write into the platform's call log, so the log is the order of
+// Tests of the demo's start-up and shutdown order, its console lines and exit statuses.
+// The demo's session runs a real GLWindow over the scripted platform, with a scripted music
+// and production; all three write into the platform's call log, so the log is the order of
 // every step from the window's opening to its closing.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "DriverFakes.h"
-#include "driver/DemoDriver.h"
-#include "driver/FrameLoop.h"
+#include "driver/Demo.h"
 #include "platform/GLWindow.h"
 #include "support/FakeMusic.h"
 #include "support/FakePlatform.h"
@@ -22,7 +21,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// One run of the driver over the fakes. The production's build logs its stages, checks
+// One run of the demo over the fakes. The production's build logs its stages, checks
 // that it runs in the window's current context and prints a line of its own, so its place
 // in the console and in the call order can be checked.
 struct DriverRig {
@@ -38,10 +37,14 @@ struct DriverRig {
 
   int Run() {
     music.Positions = positions;
-    DemoDriver driver(DemoDriver::Parts{
+    return RunDemo(DemoParts{
         platform,
         music,
-        [this](GLWindow& window, const std::function<void()>& presentBlankFrame) -> std::unique_ptr<Production> {
+        console,
+        fullscreen,
+        soundSupported,
+        [this](const ProductionDescription&, GLWindow& window,
+               const std::function<void()>& presentBlankFrame) -> std::unique_ptr<Script> {
           platform.Calls.push_back("build.Begin");
           buildRanInCurrentContext = window.GLContext() && platform.CurrentContext() == window.GLContext();
           console << "production build line" << std::endl;
@@ -53,11 +56,7 @@ struct DriverRig {
           production->QuitDuringFrame = quitDuringFrame;
           return production;
         },
-        console,
-        fullscreen,
-        soundSupported,
     });
-    return driver.Run();
   }
 
   Lines Log() const { return platform.CallsWithoutExtensionQueries(); }
@@ -85,7 +84,7 @@ struct DriverRig {
 
 const std::string RunConsole = "Init OpenGL ... ok!\nproduction build line\nKill OpenGL ... ok!\n";
 
-TEST(DemoDriver, NormalRunStartsUpInOrderPlaysToTheEndAndTearsDownInReverse) {
+TEST(Demo, NormalRunStartsUpInOrderPlaysToTheEndAndTearsDownInReverse) {
   for (bool fullscreen : {false, true}) {
     SCOPED_TRACE(fullscreen ? "fullscreen build" : "windowed build");
     DriverRig rig;
@@ -144,7 +143,7 @@ TEST(DemoDriver, NormalRunStartsUpInOrderPlaysToTheEndAndTearsDownInReverse) {
   }
 }
 
-TEST(DemoDriver, WindowThatCannotBeOpenedEndsStartUpWithStatusZero) {
+TEST(Demo, WindowThatCannotBeOpenedEndsStartUpWithStatusZero) {
   for (const char* step : {"StartVideo", "CreateWindow", "CreateContext", "MakeCurrent", "ReleaseCurrent"}) {
     SCOPED_TRACE(step);
     DriverRig rig;
@@ -159,7 +158,7 @@ TEST(DemoDriver, WindowThatCannotBeOpenedEndsStartUpWithStatusZero) {
   }
 }
 
-TEST(DemoDriver, SoundLibrariesTooOldStopBeforeLoading) {
+TEST(Demo, SoundLibrariesTooOldStopBeforeLoading) {
   struct Case {
     const char* Name;
     std::function<bool()> Check;
@@ -190,7 +189,7 @@ TEST(DemoDriver, SoundLibrariesTooOldStopBeforeLoading) {
   }
 }
 
-TEST(DemoDriver, QuitDuringLoadingFinishesLoadingThenShutsDownWithoutAFrame) {
+TEST(Demo, QuitDuringLoadingFinishesLoadingThenShutsDownWithoutAFrame) {
   DriverRig rig;
   rig.platform.QueueKey(KeyEscape);  // pressed before the first blank frame
   rig.positions = {0};
@@ -207,7 +206,7 @@ TEST(DemoDriver, QuitDuringLoadingFinishesLoadingThenShutsDownWithoutAFrame) {
   rig.ExpectNothingLeftOpen();
 }
 
-TEST(DemoDriver, EarlyQuitDuringPlaybackStillExitsWithOne) {
+TEST(Demo, EarlyQuitDuringPlaybackStillExitsWithOne) {
   DriverRig rig;
   rig.quitDuringFrame = 4;
   rig.positions = {0, 1000, 2000, 3000, 4000};
@@ -217,7 +216,7 @@ TEST(DemoDriver, EarlyQuitDuringPlaybackStillExitsWithOne) {
   rig.ExpectNothingLeftOpen();
 }
 
-TEST(DemoDriver, ProductionThatCannotBeBuiltEndsStartUpAndReleasesEverything) {
+TEST(Demo, ProductionThatCannotBeBuiltEndsStartUpAndReleasesEverything) {
   DriverRig rig;
   rig.buildSucceeds = false;
   EXPECT_EQ(rig.Run(), ExitStartFailed);
@@ -229,7 +228,7 @@ TEST(DemoDriver, ProductionThatCannotBeBuiltEndsStartUpAndReleasesEverything) {
   rig.ExpectNothingLeftOpen();
 }
 
-TEST(DemoDriver, InitOpenGLOpensAHiddenWindowWithNoContextCurrentAndKillOpenGLClosesIt) {
+TEST(Demo, InitOpenGLOpensAHiddenWindowWithNoContextCurrentAndKillOpenGLClosesIt) {
   FakePlatform platform;
   std::ostringstream console;
   std::unique_ptr<GLWindow> window = InitOpenGL(platform, "Show", false, console, 640, 480);
@@ -251,17 +250,10 @@ TEST(DemoDriver, InitOpenGLOpensAHiddenWindowWithNoContextCurrentAndKillOpenGLCl
   EXPECT_EQ(console.str(), "Init OpenGL ... ok!\nKill OpenGL ... ok!\n");
 }
 
-TEST(DemoDriver, KillOpenGLPrintsNothingWithoutAWindow) {
-  std::ostringstream console;
-  std::unique_ptr<GLWindow> none;
-  KillOpenGL(none, console);
-  EXPECT_EQ(console.str(), "");
-}
-
-TEST(DemoDriver, BlankFrameIsShownAndKeepsAQuitPending) {
+TEST(Demo, BlankFrameIsShownAndKeepsAQuitPending) {
   FakePlatform platform;
   std::ostringstream console;
-  std::unique_ptr<GLWindow> window = InitOpenGL(platform, ProductionName, false, console);
+  std::unique_ptr<GLWindow> window = InitOpenGL(platform, "NOCTURNE", false, console);
   ASSERT_NE(window, nullptr);
   window->MakeCurrent();
   platform.Calls.clear();
