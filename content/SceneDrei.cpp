@@ -4,8 +4,8 @@
 // Camera01 circles the three over one 7500 ms pattern.
 #include <cmath>
 
-#include "tools/content/ContentKit.h"
-#include "tools/content/Scenes.h"
+#include "content/ContentKit.h"
+#include "content/Scenes.h"
 
 std::unique_ptr<Scene> MakeDreiScene(std::string&) {
   SceneBuilder builder({0.04f, 0.03f, 0.05f}, {0.15f, 0.15f, 0.18f});

@@ -1,6 +1,6 @@
 // The patterns behind the plan's names: which sixteenths each arpeggio, bass
 // line, drum pattern and tune plays, at which level, for one bar.
-#include "tools/content/music/PlayBar.h"
+#include "content/music/PlayBar.h"
 
 namespace music {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/content/Music.h"
-#include "tools/content/music/SongTime.h"
+#include "content/Music.h"
+#include "content/music/SongTime.h"
 
 namespace {
 double ToDecibels(double amplitude) { return amplitude > 1e-10 ? 20.0 * std::log10(amplitude) : -200.0; }

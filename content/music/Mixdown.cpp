@@ -5,11 +5,11 @@
 #include <cmath>
 #include <utility>
 
-#include "tools/content/Music.h"
-#include "tools/content/music/Arrangement.h"
-#include "tools/content/music/Band.h"
-#include "tools/content/music/Effects.h"
-#include "tools/content/music/PlayBar.h"
+#include "content/Music.h"
+#include "content/music/Arrangement.h"
+#include "content/music/Band.h"
+#include "content/music/Effects.h"
+#include "content/music/PlayBar.h"
 
 StereoSignal RenderSoundtrack() {
   using namespace music;

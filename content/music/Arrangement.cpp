@@ -1,7 +1,7 @@
 // The song, written as data: the chords, the tunes, how each section sounds
 // and which patterns play in each run of bars. PlanBar reads the tables; the
 // rest of the synthesizer only sees the BarPlan it returns.
-#include "tools/content/music/Arrangement.h"
+#include "content/music/Arrangement.h"
 
 #include <algorithm>
 #include <cassert>

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include "scene/SceneWriter.h"
-#include "tools/content/Music.h"
-#include "tools/content/Scenes.h"
+#include "content/Music.h"
+#include "content/Scenes.h"
 
 namespace {
 

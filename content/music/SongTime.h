@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "tools/content/Music.h"
+#include "content/Music.h"
 
 namespace music {
 

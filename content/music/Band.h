@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "tools/content/music/Dsp.h"
+#include "content/music/Dsp.h"
 
 namespace music {
 

@@ -1,6 +1,6 @@
 // The instruments of Band.h, each a small synthesizer of its own: the voice
 // is rendered into scratch buffers, then deposited into a bus and its sends.
-#include "tools/content/music/Band.h"
+#include "content/music/Band.h"
 
 #include <algorithm>
 #include <cmath>

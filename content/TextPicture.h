@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "scene/TextureImage.h"
-#include "tools/content/ContentKit.h"
+#include "content/ContentKit.h"
 
 // The fonts the content uses (Debian's fonts-dejavu-core).
 constexpr const char* RegularFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -4,7 +4,7 @@
 // patterns); PlanBar reads them into one bar's plan, which PlayBar performs.
 #pragma once
 
-#include "tools/content/music/SongTime.h"
+#include "content/music/SongTime.h"
 
 namespace music {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/content/ContentKit.h"
-#include "tools/content/Scenes.h"
+#include "content/ContentKit.h"
+#include "content/Scenes.h"
 
 namespace {
 

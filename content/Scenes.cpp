@@ -1,6 +1,6 @@
 // The recipe table: which builder makes which scene file, in the scene
 // registry's order. The file names match timeline/ProductionTable's paths.
-#include "tools/content/Scenes.h"
+#include "content/Scenes.h"
 
 const SceneRecipe SceneRecipes[SceneRecipeCount] = {
     {"INTROSCENE2", "drei.vx8", MakeDreiScene},

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "tools/content/ContentKit.h"
-#include "tools/content/Scenes.h"
-#include "tools/content/TextPicture.h"
+#include "content/ContentKit.h"
+#include "content/Scenes.h"
+#include "content/TextPicture.h"
 
 namespace {
 

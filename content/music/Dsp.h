@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tools/content/music/SongTime.h"
+#include "content/music/SongTime.h"
 
 namespace music {
 

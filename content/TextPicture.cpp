@@ -1,7 +1,7 @@
 // Text pictures: rasterizes lines with stb_truetype into a coverage mask, widens
 // the mask into a halo by a small box blur, and colours both. Fonts are read
 // once per call; nothing is cached between calls.
-#include "tools/content/TextPicture.h"
+#include "content/TextPicture.h"
 
 #include <algorithm>
 #include <cmath>

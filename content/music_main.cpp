@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/content/Music.h"
+#include "content/Music.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The scene generator's toolkit: math, noise, pictures, geometry, the scene
 // builder and the timeline spans. Everything here is deterministic: no clock,
 // no global random state, so the same build always writes the same bytes.
-#include "tools/content/ContentKit.h"
+#include "content/ContentKit.h"
 
 #include <algorithm>
 #include <climits>

@@ -3,8 +3,8 @@
 // Called by RenderSoundtrack once per bar.
 #pragma once
 
-#include "tools/content/music/Arrangement.h"
-#include "tools/content/music/Band.h"
+#include "content/music/Arrangement.h"
+#include "content/music/Band.h"
 
 namespace music {
 

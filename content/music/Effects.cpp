@@ -1,11 +1,11 @@
 // The delay, reverb and ducking of Effects.h, sample by sample over whole
 // buses.
-#include "tools/content/music/Effects.h"
+#include "content/music/Effects.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tools/content/music/SongTime.h"
+#include "content/music/SongTime.h"
 
 namespace music {
 

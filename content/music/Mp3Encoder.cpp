@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/content/Music.h"
+#include "content/Music.h"
 
 namespace {
 
