@@ -146,6 +146,11 @@ std::string GltfModel::Text() const {
 std::unique_ptr<Scene> ImportAndLoad(const std::string& modelPath, std::vector<std::string>* warnings, float scale) {
   ImportOptions options;
   options.Scale = scale;
+  return ImportAndLoad(modelPath, options, warnings);
+}
+
+std::unique_ptr<Scene> ImportAndLoad(const std::string& modelPath, const ImportOptions& options,
+                                     std::vector<std::string>* warnings) {
   ImportResult result = ImportModel(modelPath, options);
   if (warnings != nullptr) *warnings = result.Warnings;
   if (!result.Model) {

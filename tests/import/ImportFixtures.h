@@ -63,6 +63,8 @@ class GltfModel {
 // Null (with a test failure) when the import was refused or the file did not load.
 std::unique_ptr<Scene> ImportAndLoad(const std::string& modelPath, std::vector<std::string>* warnings = nullptr,
                                      float scale = 1.0f);
+std::unique_ptr<Scene> ImportAndLoad(const std::string& modelPath, const ImportOptions& options,
+                                     std::vector<std::string>* warnings);
 // The same for a glTF model, written into `folder` first.
 std::unique_ptr<Scene> ImportAndLoad(const ScratchFolder& folder, const GltfModel& model,
                                      std::vector<std::string>* warnings = nullptr);

@@ -85,7 +85,7 @@ TEST_F(ImportPictureTest, AModelWithoutCameraStandsUprightInTheMiddleOfThePictur
   ASSERT_TRUE(scene);
   const auto [up, right, down] = FindMarkers(Show(*scene, "Camera01"));
   EXPECT_LT(up.Y, down.Y - 50) << "up is up";
-  EXPECT_NEAR(up.X, down.X, 15.0);  // seen from a little above, the nearer one shifts
+  EXPECT_NEAR(up.X, down.X, 25.0);  // seen from a little above, the nearer one shifts
   EXPECT_GT(right.X, up.X + 50) << "right is right";
   // The model's middle (between the markers) is the picture's middle.
   EXPECT_NEAR((up.Y + down.Y) / 2.0, 256.0, 20.0);

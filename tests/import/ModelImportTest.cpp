@@ -394,7 +394,8 @@ TEST_P(Cameras, StandWhereTheSourceCameraStandsAndLookTheSameWay) {
   EXPECT_TRUE(Near(camera.Position, Vector4(0, -5, 0)));
   EXPECT_TRUE(Near(ViewDirection(camera), c.View, 1e-3f));
   EXPECT_GT(camera.Target.Subtract(camera.Position).Length(), 0.9f);
-  EXPECT_NEAR(camera.Fov, 0.5 * 180.0 / Pi, 1e-3);  // vertical degrees, whatever the aspect
+  // Made for a 3:1 picture and shown in a 2:1 one: the horizontal angle stays.
+  EXPECT_NEAR(camera.Fov, 2.0 * std::atan(std::tan(0.25) * 3.0 / 2.0) * 180.0 / Pi, 1e-3);
   const std::string rollWarning = WarningWith(warnings, "camera \"Eye\" is rolled in a way");
   if (c.Expressible) {
     EXPECT_TRUE(Near(RendererUp(camera), c.Up, 2e-3f));
@@ -441,6 +442,75 @@ TEST(ImportTest, CameraNamesStayUniqueAndOrthographicCamerasWarn) {
   EXPECT_NEAR(scene->Cameras[1]->Fov, 2.0 * std::atan(2.0 / 4.0) * 180.0 / Pi, 0.1);
   EXPECT_NE(WarningWith(warnings, "\"Shot.2\""), "");
   EXPECT_NE(WarningWith(warnings, "camera \"Shot.2\" is orthographic"), "") << ::testing::PrintToString(warnings);
+}
+
+// A scene file's camera has only a vertical angle, baked for the picture it is shown in.
+struct LensCase {
+  const char* Name;
+  nlohmann::json Perspective;  // the glTF camera's
+  double ShownAspect;          // ImportOptions::Aspect
+  double Fov;                  // the vertical degrees it gets
+  const char* Warning;         // the one warning it gets, or "" for none
+};
+
+double Degrees(double radians) { return radians * 180.0 / Pi; }
+// The vertical angle that shows the horizontal angle of a shot with vertical angle `yfov` at `from` in a picture of `to`.
+double SameWidth(double yfov, double from, double to) { return Degrees(2.0 * std::atan(std::tan(yfov / 2) * from / to)); }
+
+class Lenses : public ::testing::TestWithParam<LensCase> {};
+
+TEST_P(Lenses, KeepTheWidthOfALandscapeShotAndTheHeightOfAPortraitOne) {
+  const LensCase& c = GetParam();
+  ScratchFolder folder;
+  GltfModel model;
+  model.Node({{"name", "Square"}, {"mesh", model.Square(1.0f)}});
+  model.Json["cameras"] = {{{"type", "perspective"}, {"perspective", c.Perspective}}};
+  model.Node({{"name", "Eye"}, {"camera", 0}, {"translation", {0, 0, 5}}});
+  model.Write(folder.File("model.gltf"));
+  ImportOptions options;
+  options.Aspect = c.ShownAspect;
+  std::vector<std::string> warnings;
+  auto scene = ImportAndLoad(folder.File("model.gltf"), options, &warnings);
+  ASSERT_TRUE(scene);
+  EXPECT_NEAR(scene->Cameras[0]->Fov, c.Fov, 1e-3);
+  const std::string warning = WarningWith(warnings, "made for a");
+  EXPECT_EQ(warning, c.Warning) << ::testing::PrintToString(warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportTest, Lenses,
+    ::testing::Values(
+        LensCase{"a 4:3 shot shown at 2:1", {{"yfov", 0.6}, {"aspectRatio", 4.0 / 3.0}}, 2.0,
+                 SameWidth(0.6, 4.0 / 3.0, 2.0),
+                 "camera \"Eye\" was made for a 4:3 picture and is shown in a 2:1 one: it keeps its horizontal angle"},
+        LensCase{"a 2:1 shot shown at 2:1", {{"yfov", 0.6}, {"aspectRatio", 2.0}}, 2.0, Degrees(0.6), ""},
+        LensCase{"a shot of no stated aspect", {{"yfov", 0.6}}, 2.0, Degrees(0.6), ""},
+        LensCase{"a portrait shot", {{"yfov", 0.6}, {"aspectRatio", 0.75}}, 2.0, Degrees(0.6),
+                 "camera \"Eye\" was made for a 3:4 picture and is shown in a 2:1 one: it keeps its vertical angle"},
+        LensCase{"a wide screen shot shown at 16:9", {{"yfov", 0.6}, {"aspectRatio", 16.0 / 9.0}}, 16.0 / 9.0,
+                 Degrees(0.6), ""},
+        LensCase{"a cinema shot shown at 2:1", {{"yfov", 0.4}, {"aspectRatio", 2.39}}, 2.0, SameWidth(0.4, 2.39, 2.0),
+                 "camera \"Eye\" was made for a 2.39:1 picture and is shown in a 2:1 one: it keeps its horizontal angle"},
+        LensCase{"a 4:3 shot shown upright", {{"yfov", 0.6}, {"aspectRatio", 4.0 / 3.0}}, 0.5,
+                 SameWidth(0.6, 4.0 / 3.0, 0.5),
+                 "camera \"Eye\" was made for a 4:3 picture and is shown in a 1:2 one: it keeps its horizontal angle"}),
+    NameOfCase());
+
+TEST(ImportTest, CamerasMadeForOnePictureShapeShareOneWarning) {
+  ScratchFolder folder;
+  GltfModel model;
+  model.Node({{"name", "Square"}, {"mesh", model.Square(1.0f)}});
+  const nlohmann::json lens = {{"type", "perspective"}, {"perspective", {{"yfov", 0.6}, {"aspectRatio", 1.5}}}};
+  model.Json["cameras"] = {lens, lens, lens};
+  model.Json["cameras"][2]["perspective"]["aspectRatio"] = 2.0;
+  model.Node({{"name", "Near"}, {"camera", 0}, {"translation", {0, 0, 4}}});
+  model.Node({{"name", "Far"}, {"camera", 1}, {"translation", {0, 0, 9}}});
+  model.Node({{"name", "Wide"}, {"camera", 2}, {"translation", {0, 0, 9}}});
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ImportAndLoad(folder, model, &warnings));
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "cameras \"Near\" and \"Far\" were made for a 3:2 picture and are shown in a 2:1 one: "
+                          "they keep their horizontal angle"}));
 }
 
 TEST(ImportTest, ACameraSeenThroughFromTwoNodesWarns) {
