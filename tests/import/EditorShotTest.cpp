@@ -17,10 +17,9 @@
 
 #include "ImportFixtures.h"
 #include "RenderTestSupport.h"
-#include "driver/FrameRenderer.h"
+#include "ImportedShow.h"
 #include "scene/SceneIO.h"
 #include "timeline/Layer.h"
-#include "timeline/ProductionFile.h"
 
 namespace importtest {
 namespace {
@@ -92,38 +91,26 @@ TEST_P(EditorShot, ObjectsStandWhereTheEditorShowsThemAtTheSameTimes) {
   const ShotCase& c = GetParam();
   const nlohmann::json shot = ReadShot();
   ASSERT_TRUE(shot.is_object()) << Fixtures << "/shot.json";
-  ScratchFolder folder;
-  const ToolRun run =
-      RunImport("'" + Fixtures + "/" + c.Model + "' --out '" + folder.File("shot.vx8") + "'");
-  ASSERT_EQ(run.Status, 0) << run.Err;
+  ImportedShow show;
+  std::string warnings;
+  ASSERT_TRUE(show.Open(Fixtures + "/" + c.Model, "Camera", &warnings));
   // The editor made the shot for its 4:3 picture; the production shows 2:1.
-  EXPECT_NE(run.Err.find("camera \"Camera\" was made for a 4:3 picture and is shown in a 2:1 one: "
-                         "it keeps its horizontal angle\n"),
+  EXPECT_NE(warnings.find("camera \"Camera\" was made for a 4:3 picture and is shown in a 2:1 one: "
+                          "it keeps its horizontal angle\n"),
             std::string::npos)
-      << run.Err;
-  WriteText(folder.File("show.json"), R"({
-    "name": "Shot",
-    "scenes": [{"alias": "SHOT", "file": "shot.vx8"}],
-    "layers": [{"start": 0, "end": 10000, "scene": "SHOT", "camera": "Camera"}]
-  })");
-  ProductionDescription production;
-  std::string error;
-  ASSERT_TRUE(ReadProductionFile(folder.File("show.json"), production, error)) << error;
-  FrameRenderer renderer;
-  ASSERT_TRUE(renderer.Open(production));
-  ASSERT_EQ(renderer.Width(), shot["picture"][0].get<int>());
-  ASSERT_EQ(renderer.Height(), shot["picture"][1].get<int>());
+      << warnings;
+  ASSERT_EQ(show.Width(), shot["picture"][0].get<int>());
+  ASSERT_EQ(show.Height(), shot["picture"][1].get<int>());
 
   const double fps = shot["fps"].get<double>();
   const int first = shot["first_frame"].get<int>();
-  std::vector<uint8_t> window(static_cast<size_t>(renderer.Width()) * renderer.Height() * 4);
   for (const nlohmann::json& measured : shot["frames"]) {
     const int frame = measured["frame"].get<int>();
     const auto time = static_cast<int32_t>(std::lround((frame - first + c.FrameShift) * 1000.0 / fps));
-    renderer.RenderFrame(time, window.data());
+    const std::vector<uint8_t>& window = show.Frame(time);
     SCOPED_TRACE("editor frame " + std::to_string(frame) + ", " + std::to_string(time) + " ms");
-    const Extent cube = Covered(window, renderer.Width(), renderer.Height(), Hue{0});
-    const Extent sphere = Covered(window, renderer.Width(), renderer.Height(), Hue{2});
+    const Extent cube = Covered(window, show.Width(), show.Height(), Hue{0});
+    const Extent sphere = Covered(window, show.Width(), show.Height(), Hue{2});
     EXPECT_TRUE(SameExtent(cube, ExtentOf(measured["objects"]["Cube"]))) << "the red cube";
     EXPECT_TRUE(SameExtent(sphere, ExtentOf(measured["objects"]["Sphere"]))) << "the blue sphere";
   }

@@ -8,8 +8,7 @@
 
 #include "ImportFixtures.h"
 #include "RenderTestSupport.h"
-#include "driver/FrameRenderer.h"
-#include "timeline/ProductionFile.h"
+#include "ImportedShow.h"
 
 namespace importtest {
 namespace {
@@ -188,24 +187,12 @@ TEST(ImportThroughAProduction, TheImportedModelPlaysInAProductionFile) {
   GltfModel model;
   AddMarkers(model);
   model.Write(folder.File("model.gltf"));
-  const ToolRun run = RunImport("'" + folder.File("model.gltf") + "' --out '" + folder.File("model.vx8") + "'");
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  WriteText(folder.File("show.json"), R"({
-    "name": "Imported",
-    "scenes": [{"alias": "MODEL", "file": "model.vx8"}],
-    "layers": [{"start": 0, "end": 5000, "scene": "MODEL", "camera": "Camera01"}]
-  })");
-  ProductionDescription production;
-  std::string error;
-  ASSERT_TRUE(ReadProductionFile(folder.File("show.json"), production, error)) << error;
-
-  FrameRenderer renderer;
-  ASSERT_TRUE(renderer.Open(production));
+  ImportedShow show;
+  ASSERT_TRUE(show.Open(folder.File("model.gltf"), "Camera01"));
+  const std::vector<uint8_t>& topDown = show.Frame(1000);
   Picture frame;
-  frame.Width = renderer.Width();
-  frame.Height = renderer.Height();
-  std::vector<uint8_t> topDown(static_cast<size_t>(frame.Width) * frame.Height * 4);
-  EXPECT_GT(renderer.RenderFrame(1000, topDown.data()), 0);
+  frame.Width = show.Width();
+  frame.Height = show.Height();
   // Picture keeps GL's bottom-up rows.
   const size_t rowBytes = static_cast<size_t>(frame.Width) * 4;
   for (int row = frame.Height - 1; row >= 0; --row) {
