@@ -92,6 +92,59 @@ TEST_F(ImportPictureTest, AModelWithoutCameraStandsUprightInTheMiddleOfThePictur
   EXPECT_NEAR((up.X + right.X) / 2.0, 512.0, 10.0);
 }
 
+// A box seen whole has its bounding box as its outline, so "frame all" shows in the
+// picture itself: the lit box covers 90 % of the side that limits it.
+struct BoxCase {
+  const char* Name;
+  double X, Y, Z;  // half sizes along the OBJ's axes (y up)
+  bool Wide;       // the picture's width limits it, not its height
+};
+
+class FramingPictures : public ImportPictureTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(FramingPictures, TheFramingCameraFillsNinetyPercentOfTheLimitingSide) {
+  const BoxCase& c = GetParam();
+  ScratchFolder folder;
+  std::string obj;
+  for (int corner = 0; corner < 8; ++corner) {
+    const int x = (corner == 1 || corner == 2 || corner == 5 || corner == 6) ? 1 : -1;
+    const int y = (corner == 2 || corner == 3 || corner == 6 || corner == 7) ? 1 : -1;
+    const int z = corner >= 4 ? 1 : -1;
+    obj += "v " + std::to_string(x * c.X) + " " + std::to_string(y * c.Y) + " " + std::to_string(z * c.Z) + "\n";
+  }
+  obj += "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 4 8 7 3\nf 1 5 8 4\nf 2 3 7 6\n";  // every face outwards
+  WriteText(folder.File("box.obj"), obj);
+  auto scene = ImportAndLoad(folder.File("box.obj"));
+  ASSERT_TRUE(scene);
+  const Picture picture = Show(*scene, "Camera01");
+  int left = picture.Width, right = -1, top = picture.Height, bottom = -1;
+  for (int y = 0; y < picture.Height; ++y) {
+    for (int x = 0; x < picture.Width; ++x) {
+      const Rgba p = picture.At(x, y);
+      if (std::max({p.R, p.G, p.B}) < 12) continue;  // the black behind it
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "the box is not shown";
+  const int width = right - left + 1, height = bottom - top + 1;
+  // Within 2 pixels: the outline's edge pixels are only partly covered.
+  if (c.Wide) {
+    EXPECT_NEAR(width, 0.9 * picture.Width, 2.0);
+    EXPECT_LT(height, 0.9 * picture.Height);
+  } else {
+    EXPECT_NEAR(height, 0.9 * picture.Height, 2.0);
+    EXPECT_LT(width, 0.9 * picture.Width);
+  }
+  EXPECT_NEAR((left + right + 1) / 2.0, picture.Width / 2.0, 2.0);
+  EXPECT_NEAR((top + bottom + 1) / 2.0, picture.Height / 2.0, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportPictureTest, FramingPictures,
+                         ::testing::Values(BoxCase{"a long low box", 4.0, 0.5, 0.5, true},
+                                           BoxCase{"a tall post", 0.5, 3.0, 0.5, false},
+                                           BoxCase{"a deep slab", 1.0, 0.2, 6.0, true}),
+                         rendertest::NameOfCase());
+
 TEST_F(ImportPictureTest, TheSourceCamerasSeeWhatTheySee) {
   ScratchFolder folder;
   GltfModel model;

@@ -546,10 +546,59 @@ ViewPoint Seen(const Camera& camera, const Vector4& point) {
           depth};
 }
 
+// How a camera shows a scene's bounding box (the box of every vertex where its mesh
+// stands), as fractions of a picture of `aspect`: the share of its width and of its
+// height the box covers, and where the box's middle lies (-1 to 1 across the picture).
+struct Framed {
+  double Width = 0, Height = 0, MiddleX = 0, MiddleY = 0;
+  float NearestDepth = 1e30f;  // of any vertex
+};
+Framed FrameOf(const Scene& scene, const Camera& camera, double aspect) {
+  Vector4 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+  Framed framed;
+  for (const auto& placed : scene.Meshes) {
+    for (int v = 0; v < placed->Geometry->VertexCount; ++v) {
+      const Vector4 p = WorldVertex(*placed, v);
+      low = Vector4(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Vector4(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+      framed.NearestDepth = std::min(framed.NearestDepth, Seen(camera, p).Depth);
+    }
+  }
+  const double halfHeight = std::tan(camera.Fov * 0.5 * Pi / 180.0), halfWidth = halfHeight * aspect;
+  double left = 1e30, right = -1e30, bottom = 1e30, top = -1e30;
+  for (int corner = 0; corner < 8; ++corner) {
+    const ViewPoint seen = Seen(camera, Vector4((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                                                (corner & 4) ? high.z : low.z));
+    left = std::min<double>(left, seen.Right / halfWidth), right = std::max<double>(right, seen.Right / halfWidth);
+    bottom = std::min<double>(bottom, seen.Up / halfHeight), top = std::max<double>(top, seen.Up / halfHeight);
+  }
+  framed.Width = (right - left) / 2.0;
+  framed.Height = (top - bottom) / 2.0;
+  framed.MiddleX = (left + right) / 2.0;
+  framed.MiddleY = (bottom + top) / 2.0;
+  return framed;
+}
+
+// "Frame all": the box fills 90 % of the side that limits it, and stands in the middle.
+// A thousandth is half a pixel across the 512 rows of a render target.
+::testing::AssertionResult FramedAll(const Framed& framed) {
+  constexpr double Fill = 0.9, Tolerance = 1e-3;
+  const double limiting = std::max(framed.Width, framed.Height);
+  if (std::fabs(limiting - Fill) <= Tolerance && std::fabs(framed.MiddleX) <= Tolerance &&
+      std::fabs(framed.MiddleY) <= Tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the box covers " << framed.Width << " of the width and " << framed.Height
+                                       << " of the height, its middle at (" << framed.MiddleX << ", "
+                                       << framed.MiddleY << ")";
+}
+
 struct FramingCase {
   const char* Name;
   float Half;  // of the square
   std::vector<float> Translation;
+  double ShownAspect;
+  bool FillsThePicture;  // false: too small to be framed closer than the nearest distance drawn
   bool SizeWarning;
 };
 
@@ -564,32 +613,50 @@ TEST_P(Framing, AModelWithoutCameraGetsOneThatShowsAllOfIt) {
   std::vector<float> beside = c.Translation;
   beside[0] += 3.0f * c.Half;
   model.Node({{"name", "Right"}, {"mesh", mesh}, {"translation", beside}, {"rotation", Turn(0, 1, 0, 60)}});
+  model.Write(folder.File("model.gltf"));
+  ImportOptions options;
+  options.Aspect = c.ShownAspect;
   std::vector<std::string> warnings;
-  auto scene = ImportAndLoad(folder, model, &warnings);
+  auto scene = ImportAndLoad(folder.File("model.gltf"), options, &warnings);
   ASSERT_TRUE(scene);
   ASSERT_EQ(scene->Cameras.size(), 1u);
   const Camera& camera = *scene->Cameras[0];
   EXPECT_STREQ(camera.Name, FramingCameraName);
-  // Every vertex lies inside the 45-degree view (and the 2:1 picture), beyond the near plane.
-  const float limit = static_cast<float>(std::tan(22.5 * Pi / 180.0));
-  for (const auto& placed : scene->Meshes) {
-    for (int v = 0; v < placed->Geometry->VertexCount; ++v) {
-      const ViewPoint seen = Seen(camera, WorldVertex(*placed, v));
-      EXPECT_GT(seen.Depth, 1.0f);
-      EXPECT_LT(std::fabs(seen.Up), limit);
-      EXPECT_LT(std::fabs(seen.Right), 2.0f * limit);
-    }
-  }
   EXPECT_NEAR(camera.Fov, 45.0, 1e-6);
+  EXPECT_EQ(camera.Roll, 0.0f);
+  const Framed framed = FrameOf(*scene, camera, c.ShownAspect);
+  EXPECT_GT(framed.NearestDepth, 1.0f) << "beyond the near plane";
+  if (c.FillsThePicture) {
+    EXPECT_TRUE(FramedAll(framed));
+  } else {
+    EXPECT_LT(std::max(framed.Width, framed.Height), 0.9);
+  }
   EXPECT_EQ(WarningWith(warnings, "--scale") != "", c.SizeWarning) << ::testing::PrintToString(warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ImportTest, Framing,
-    ::testing::Values(FramingCase{"a model away from the origin", 2.0f, {10, 5, -3}, false},
-                      FramingCase{"a tiny model is seen beyond the near plane", 0.02f, {0, 0, 0}, true},
-                      FramingCase{"a huge model", 4000.0f, {0, 0, 0}, true}),
+    ::testing::Values(FramingCase{"a model away from the origin", 2.0f, {10, 5, -3}, 2.0, true, false},
+                      FramingCase{"shown in an upright picture", 2.0f, {10, 5, -3}, 0.5, true, false},
+                      FramingCase{"shown in a square picture", 2.0f, {0, 0, 0}, 1.0, true, false},
+                      FramingCase{"a tiny model is seen beyond the near plane", 0.02f, {0, 0, 0}, 2.0, false, true},
+                      FramingCase{"a huge model", 4000.0f, {0, 0, 0}, 2.0, true, true}),
     NameOfCase());
+
+// The editor's shot as OBJ has no camera: the one made for it frames its bounding box
+// (the 30-unit ground and what stands on it) from the front and a little above.
+TEST(ImportTest, TheEditorShotAsObjIsFramedWhole) {
+  std::vector<std::string> warnings;
+  auto scene = ImportAndLoad(std::string(SHOT_FIXTURES) + "/shot.obj", &warnings);
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->Cameras.size(), 1u);
+  const Camera& camera = *scene->Cameras[0];
+  EXPECT_TRUE(FramedAll(FrameOf(*scene, camera, 2.0)));
+  const Vector4 view = ViewDirection(camera);
+  EXPECT_NEAR(view.x, 0.0f, 1e-4f);
+  EXPECT_GT(view.y, 0.9f) << "looks at the front, along +y";
+  EXPECT_LT(view.z, -0.2f) << "from a little above";
+}
 
 // ---- lights --------------------------------------------------------------------------------
 

@@ -472,38 +472,46 @@ void ModelImporter::WarnReshaped(const std::string& aspect, const ReshapedCamera
              (one ? "it keeps its " : "they keep their ") + (cameras.Landscape ? "horizontal" : "vertical") + " angle");
 }
 
-// How a camera looking along `forward` (unit length, not straight up or down) from
-// `eye`, with a vertical angle whose half has tangent `halfHeight`, shows the
-// corners of a box: the rectangle they cover in picture units (-1 to 1 across
-// both the width and the height). The camera's up lies in the plane of forward
-// and the scene's z axis, as the renderer's camera at roll 0 has it.
-struct PictureBox {
-  double Left = 1e30, Right = -1e30, Bottom = 1e30, Top = -1e30;
-  double Nearest = 1e30;  // the smallest depth of a corner
-};
-PictureBox ShowBox(const Bounds& box, const aiVector3D& eye, const aiVector3D& forward, double halfHeight,
-                   double aspect) {
-  const aiVector3D side = (forward ^ aiVector3D(0, 0, 1)).Normalize();
-  const aiVector3D up = side ^ forward;
-  PictureBox shown;
+// The largest of p . normal over the corners of `box`.
+double Reach(const Bounds& box, const aiVector3D& normal) {
+  double largest = -1e300;
   for (int corner = 0; corner < 8; ++corner) {
     const aiVector3D p((corner & 1) ? box.High.x : box.Low.x, (corner & 2) ? box.High.y : box.Low.y,
                        (corner & 4) ? box.High.z : box.Low.z);
-    const aiVector3D d = p - eye;
-    const double depth = d * forward;
-    shown.Nearest = std::min(shown.Nearest, depth);
-    const double x = (d * side) / (depth * halfHeight * aspect);
-    const double y = (d * up) / (depth * halfHeight);
-    shown.Left = std::min(shown.Left, x), shown.Right = std::max(shown.Right, x);
-    shown.Bottom = std::min(shown.Bottom, y), shown.Top = std::max(shown.Top, y);
+    largest = std::max(largest, static_cast<double>(p * normal));
   }
-  return shown;
+  return largest;
 }
 
-// A camera in front of the model (the source's +z side), a little above it, at
-// the distance where the model's bounding box fills 90 % of the picture's width
-// or height, whichever is reached first, and moved sideways so the box stands
-// in the middle: what "frame all" gives in an editor.
+// Along one picture axis (`axis`, square to `forward`, with `halfTan` the tangent of
+// half the view across it): where a camera whose place along `forward` is `depth`
+// must stand along `axis` so that the box's two extremes lie at the same distance
+// from the middle. At a share s of the half picture, the planes through the eye with
+// normals +-axis - forward * s * halfTan bound the box and touch it on both sides
+// where Reach(+) + Reach(-) + 2 s halfTan depth, which falls as s grows, is 0; the
+// share is at most `largestShare`, where the side that limits the box has it.
+double CentredPlace(const Bounds& box, const aiVector3D& axis, const aiVector3D& forward, double halfTan, double depth,
+                double largestShare) {
+  auto planes = [&](double share, double& plus, double& minus) {
+    const aiVector3D lean = forward * static_cast<float>(share * halfTan);
+    plus = Reach(box, axis - lean);
+    minus = Reach(box, -axis - lean);
+    return plus + minus + 2.0 * share * halfTan * depth;
+  };
+  double plus = 0.0, minus = 0.0;
+  double low = 0.0, high = largestShare;
+  for (int step = 0; step < 60; ++step) {
+    const double middle = 0.5 * (low + high);
+    (planes(middle, plus, minus) > 0.0 ? low : high) = middle;
+  }
+  planes(high, plus, minus);
+  return (plus - minus) * 0.5;
+}
+
+// A camera in front of the model (the source's +z side), a little above it, where the
+// model's bounding box fills 90 % of the picture's width or height, whichever is
+// reached first, with the box in the middle of both: what "frame all" gives in an
+// editor. Found directly from the planes that bound 90 % of the picture.
 void ModelImporter::AddFramingCamera() {
   constexpr double Fov = 45.0;  // vertical degrees
   constexpr double Elevation = 20.0 * Pi / 180.0;
@@ -511,47 +519,28 @@ void ModelImporter::AddFramingCamera() {
   // Nothing nearer than 1 unit is drawn: every corner stays a little beyond that.
   constexpr double NearestCorner = 1.05;
   const double halfHeight = std::tan(Fov * 0.5 * Pi / 180.0);
-  const aiVector3D away(0.0f, static_cast<float>(-std::cos(Elevation)), static_cast<float>(std::sin(Elevation)));
-  const aiVector3D forward = -away;
+  const double halfWidth = halfHeight * ShownAspect;
+  const aiVector3D forward(0.0f, static_cast<float>(std::cos(Elevation)), static_cast<float>(-std::sin(Elevation)));
   const aiVector3D side = (forward ^ aiVector3D(0, 0, 1)).Normalize();
   const aiVector3D up = side ^ forward;
 
-  auto shownFrom = [&](const aiVector3D& target, double distance) {
-    return ShowBox(Extent, target + away * static_cast<float>(distance), forward, halfHeight, ShownAspect);
+  // How far back along the view each side asks the camera to stand (the box touching
+  // both planes of that side), and how far the nearest corner allows it to come.
+  auto backFor = [&](const aiVector3D& axis, double halfTan) {
+    const aiVector3D lean = forward * static_cast<float>(Fill * halfTan);
+    return -(Reach(Extent, axis - lean) + Reach(Extent, -axis - lean)) / (2.0 * Fill * halfTan);
   };
-  auto fill = [](const PictureBox& box) { return std::max(box.Right - box.Left, box.Top - box.Bottom) * 0.5; };
-  // The distance at which the box fills the picture as asked, from `target`. The fill
-  // shrinks as the camera backs away, so halving the interval finds it.
-  auto distanceFor = [&](const aiVector3D& target) {
-    const double closest = std::max(0.0, NearestCorner - shownFrom(target, 0.0).Nearest);
-    if (fill(shownFrom(target, closest)) <= Fill) return closest;  // too flat or small to fill it from there
-    double low = closest, high = std::max(2.0 * closest, 1.0);
-    while (fill(shownFrom(target, high)) > Fill && high < 1e12) high *= 2.0;
-    for (int step = 0; step < 60; ++step) {
-      const double middle = 0.5 * (low + high);
-      (fill(shownFrom(target, middle)) > Fill ? low : high) = middle;
-    }
-    return high;
-  };
-
-  // The box's middle is not quite the picture's middle (its nearer corners show
-  // larger), so the camera moves sideways and up by what is left over and the
-  // distance is found again, until the two agree.
-  constexpr int Rounds = 8;
-  aiVector3D target = Extent.Centre();
-  double distance = distanceFor(target);
-  for (int round = 0; round < Rounds; ++round) {
-    const PictureBox shown = shownFrom(target, distance);
-    const double right = 0.5 * (shown.Left + shown.Right) * halfHeight * ShownAspect;
-    const double above = 0.5 * (shown.Bottom + shown.Top) * halfHeight;
-    if (std::fabs(right) + std::fabs(above) < 1e-6) break;
-    target += (side * static_cast<float>(right) + up * static_cast<float>(above)) * static_cast<float>(distance);
-    distance = distanceFor(target);
-  }
+  const double nearest = -Reach(Extent, -forward);  // the smallest p . forward over the box
+  const double depth = std::min({backFor(side, halfWidth), backFor(up, halfHeight), nearest - NearestCorner});
+  const double across = CentredPlace(Extent, side, forward, halfWidth, depth, Fill);
+  const double upward = CentredPlace(Extent, up, forward, halfHeight, depth, Fill);
+  const aiVector3D eye = side * static_cast<float>(across) + up * static_cast<float>(upward) +
+                         forward * static_cast<float>(depth);
+  const double distance = (Extent.Centre() - eye) * forward;
 
   CameraPlacement camera;
   camera.Node = -1;
-  camera.Eye = target + away * static_cast<float>(distance);
+  camera.Eye = eye;
   camera.LookAt = forward;
   camera.Up = aiVector3D(0, 0, 1);
   camera.TargetDistance = std::max(1.0, distance);
