@@ -613,9 +613,13 @@ ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
 
 }  // namespace
 
-bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error) {
+namespace {
+
+// The text of `path` read by `read` (a refusal when it cannot be), checked into `production`.
+template <class ReadText>
+bool ReadProduction(const std::string& path, ReadText read, ProductionDescription& production, std::string& error) {
   try {
-    const Json tree = ParseTree(ReadWholeFile(path));
+    const Json tree = ParseTree(read());
     production = DescriptionOf(tree, fs::path(path).parent_path());
     error.clear();
     return true;
@@ -623,6 +627,17 @@ bool ReadProductionFile(const std::string& path, ProductionDescription& producti
     error = ErrorLine(path, refusal.Text);
     return false;
   }
+}
+
+}  // namespace
+
+bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error) {
+  return ReadProduction(path, [&path] { return ReadWholeFile(path); }, production, error);
+}
+
+bool ReadProductionText(const std::string& text, const std::string& path, ProductionDescription& production,
+                        std::string& error) {
+  return ReadProduction(path, [&text] { return text; }, production, error);
 }
 
 // ------------------------------------------------------------------ [write]

@@ -45,6 +45,10 @@ ProductionDescription BuiltInProduction();
 // Nesting deeper than MaxNesting levels is refused as soon as it is met.
 constexpr int MaxNesting = 32;
 bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error);
+// The same from `text` already in memory, as if read from the file `path` (which names it in
+// refusals and whose folder relative paths resolve against); for the fuzzer.
+bool ReadProductionText(const std::string& text, const std::string& path, ProductionDescription& production,
+                        std::string& error);
 
 // Writes the description as a production file; paths are written relative to the file's
 // folder. Written to a temporary file renamed over `path` on success, so a failure leaves
