@@ -47,18 +47,28 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
 }
 )";
 
-double Milliseconds(int runs, const std::function<void()>& step) {
-  for (int i = 0; i < 3; ++i) step();  // the driver builds its code on first use
-  glFinish();
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    glFinish();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+// The median ms of each step, timed in rounds that take every step in turn, so that what else
+// the shared machine does falls on all of them alike. Each timing ends with glFinish.
+std::vector<double> Milliseconds(int runs, const std::vector<std::function<void()>>& steps) {
+  for (const auto& step : steps) {
+    for (int i = 0; i < 3; ++i) step();  // the driver builds its code on first use
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  glFinish();
+  std::vector<std::vector<double>> times(steps.size());
+  for (int round = 0; round < runs; ++round) {
+    for (size_t k = 0; k < steps.size(); ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      steps[k]();
+      glFinish();
+      times[k].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  std::vector<double> medians;
+  for (auto& list : times) {
+    std::sort(list.begin(), list.end());
+    medians.push_back(list[list.size() / 2]);
+  }
+  return medians;
 }
 
 // A picture with detail everywhere, bright spots included, so no effect gets an easy case.
@@ -112,33 +122,31 @@ int main(int argc, char** argv) {
       FillPattern(input, w, h);
       FloatPicture output;
       output.Create(w, h);
-      context.Begin();
-      copyMs[s] = Milliseconds(runs, [&] {
+      std::vector<EffectChain> chains(BuiltInEffects().size());
+      ShaderInputs inputs;
+      inputs.TimeDelta = 1.0f / 60.0f;
+      std::vector<std::function<void()>> steps = {[&] {
         context.Target(output);
         context.Output(context.Channel(input), OutputAlpha::Copy, w, h);
-      });
-      context.End();
-      char cell[64];
-      std::snprintf(cell, sizeof cell, "%8.2f         ", copyMs[s]);
-      lines[0] += cell;
+      }};
       for (size_t k = 0; k < BuiltInEffects().size(); ++k) {
-        const EffectKind& kind = BuiltInEffects()[k];
-        EffectChain chain;
-        if (!chain.Build({DefaultEffect(kind)}, {}, w, h, nullptr, error)) {
-          std::fprintf(stderr, "bench-effects: %s: %s\n", kind.Name, error.c_str());
+        if (!chains[k].Build({DefaultEffect(BuiltInEffects()[k])}, {}, w, h, nullptr, error)) {
+          std::fprintf(stderr, "bench-effects: %s: %s\n", BuiltInEffects()[k].Name, error.c_str());
           exitCode = 1;
-          continue;
         }
-        ShaderInputs inputs;
-        inputs.TimeDelta = 1.0f / 60.0f;
-        context.Begin();
-        const double ms = Milliseconds(runs, [&] {
+        steps.push_back([&, k] {
           inputs.TimelineMs += 16.0f;
-          chain.Run(context, input, inputs);
+          chains[k].Run(context, input, inputs);
         });
-        context.End();
-        std::snprintf(cell, sizeof cell, "%8.2f (%4.1fx)  ", ms, ms / copyMs[s]);
-        lines[k + 1] += cell;
+      }
+      context.Begin();
+      const std::vector<double> ms = Milliseconds(runs, steps);
+      context.End();
+      copyMs[s] = ms[0];
+      for (size_t k = 0; k < ms.size(); ++k) {
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "%8.2f (%4.1fx)  ", ms[k], ms[k] / ms[0]);
+        lines[k] += cell;
       }
     }
     std::printf("%-12s %s\n", "copy", lines[0].c_str());
@@ -154,28 +162,32 @@ int main(int argc, char** argv) {
     } else {
       window.MakeCurrent();
       std::printf("shader layer (raymarched tunnel, 1024 x 512 target, with its output pass):\n");
-      for (float scale : {1.0f, 0.5f}) {
-        ShaderLayer layer;
+      ShaderLayer layers[2];
+      const float scales[2] = {1.0f, 0.5f};
+      ChannelInput channels[ChannelCount] = {context.Black(), context.Black(), context.Black(), context.Black()};
+      ShaderInputs inputs;
+      std::vector<std::function<void()>> steps;
+      for (int i = 0; i < 2; ++i) {
         ShaderLayerSetup setup;
         setup.FileName = "tunnel.frag";
         setup.Source = TunnelShader;
-        setup.Scale = scale;
-        if (!layer.Build(context, setup, error)) {
+        setup.Scale = scales[i];
+        if (!layers[i].Build(context, setup, error)) {
           std::fprintf(stderr, "bench-effects: %s\n", error.c_str());
           exitCode = 1;
-          continue;
         }
-        ChannelInput channels[ChannelCount] = {context.Black(), context.Black(), context.Black(), context.Black()};
-        ShaderInputs inputs;
-        context.Begin();
-        const double ms = Milliseconds(runs, [&] {
+        steps.push_back([&, i] {
           inputs.Time += 1.0f / 60.0f;
-          layer.Draw(context, inputs, channels);
-          layer.Output(context, target.Texture());
+          layers[i].Draw(context, inputs, channels);
+          layers[i].Output(context, target.Texture());
         });
-        context.End();
-        std::printf("  scale %.2f (%d x %d): %8.2f ms (%4.1fx copy)\n", scale, layer.Width(), layer.Height(), ms,
-                    ms / copyMs[0]);
+      }
+      context.Begin();
+      const std::vector<double> ms = Milliseconds(runs, steps);
+      context.End();
+      for (int i = 0; i < 2; ++i) {
+        std::printf("  scale %.2f (%d x %d): %8.2f ms (%4.1fx copy)\n", scales[i], layers[i].Width(),
+                    layers[i].Height(), ms[i], ms[i] / copyMs[0]);
       }
     }
     window.MakeCurrent();

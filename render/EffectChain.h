@@ -23,7 +23,9 @@ class EffectChain {
   int Size() const { return static_cast<int>(Passes.size()); }
 
   // Runs every effect over `input`; returns the picture that holds the result (`input` itself
-  // when the chain is empty). Between LookContext::Begin and End; allocates nothing.
+  // when the chain is empty). It may be smaller than the chain's size (a blur last): read it
+  // scaled, linear, as LookContext::Output does. Between LookContext::Begin and End; allocates
+  // nothing.
   const FloatPicture& Run(LookContext& context, const FloatPicture& input, const ShaderInputs& inputs);
   // Clears the histories of the effects that keep one.
   void Clear(LookContext& context);

@@ -18,8 +18,10 @@ class EffectPass {
  public:
   virtual ~EffectPass() = default;
   // Draws `input` through the effect, with the effect's current `values` (its settings' Values
-  // layout), into `output` (the chain's size) or into a picture of its own (a history), and
-  // returns the one that holds the result. Premultiplied colour in and out. Called between
+  // layout), into `output` (the chain's size) or into a picture of its own (a history, or a
+  // reduced picture that readers scale up as they sample it), and returns the one that holds
+  // the result. Inputs may be of any size: passes sample them by their own pixel's place
+  // (fragCoord / iResolution). Premultiplied colour in and out. Called between
   // LookContext::Begin and End; allocates nothing.
   virtual const FloatPicture& Apply(LookContext& context, const FloatPicture& input, FloatPicture& output,
                      const ShaderInputs& inputs, const float* values) = 0;

@@ -37,7 +37,10 @@ ChannelInput ShaderLayer::PreviousChannel(const LookContext& context) const {
   return context.Channel(Pictures[Latest]);
 }
 
-ChannelInput ShaderLayer::PictureChannel(const LookContext& context) const { return context.Channel(*Result); }
+ChannelInput ShaderLayer::PictureChannel(const LookContext& context) const {
+  // The layer's own size, even when its last effect left a reduced picture.
+  return context.Channel(Result->Texture(), Width(), Height(), ChannelSampling::ClampLinear);
+}
 
 void ShaderLayer::Draw(LookContext& context, const ShaderInputs& inputs, const ChannelInput* channels) {
   ShaderInputs frame = inputs;

@@ -1,5 +1,7 @@
 // Blur: a gaussian whose radius is given in pixels of a 1024-wide picture and reaches 3 sigma,
-// worked out at reduced size (GaussianBlur) and scaled back up by the output pass.
+// worked out at reduced size (GaussianBlur). The reduced picture is the result: whatever reads
+// it next (the next effect, the layer's output) samples it bilinearly at its own size, which
+// is the scaling back up, so it costs no pass of its own.
 #include <memory>
 
 #include "render/effects/GaussianBlur.h"
@@ -19,11 +21,7 @@ class BlurPass : public EffectPass {
                             const ShaderInputs& inputs, const float* values) override {
     const float sigma = values[Radius] * PixelScale / 3.0f;
     if (sigma <= 0.0f) return input;
-    const FloatPicture& blurred = Gaussian.Run(context, input, output, sigma, 0, -1.0f, inputs);
-    if (&blurred == &output) return output;
-    context.Target(output);
-    context.Output(context.Channel(blurred), OutputAlpha::Copy, output.Width(), output.Height());
-    return output;
+    return Gaussian.Run(context, input, output, sigma, 0, -1.0f, inputs);
   }
 
  private:

@@ -12,8 +12,6 @@ namespace {
 using namespace gl33;
 
 constexpr int MaxTapPairs = 8;
-// Wider than this many texels the picture is halved once more.
-constexpr float MaxSigmaTexels = 2.0f;
 
 const char* const DownsampleSource = R"(uniform float Threshold;
 void mainImage(out vec4 fragColor, in vec2 fragCoord) {
@@ -98,8 +96,13 @@ void GaussianBlur::Blur(LookContext& context, const FloatPicture& from, FloatPic
 
 const FloatPicture& GaussianBlur::Run(LookContext& context, const FloatPicture& input, FloatPicture& output,
                                       float sigma, int minHalvings, float threshold, const ShaderInputs& inputs) {
+  // Halving f times blurs by itself: the 2 x 2 means add up to a box of variance
+  // (f^2 - 1) / 12 (less where an edge falls on a block's border; half of it is counted) and
+  // the bilinear scaling back up a tent of f^2 / 6. The gaussian at reduced size adds only
+  // what is missing. The picture is halved while the gaussian left is at least a texel wide
+  // there, below which the result would be the tent's shape rather than a gaussian's.
   int halvings = minHalvings;
-  while (halvings < MaxHalvings && sigma / static_cast<float>(1 << halvings) > MaxSigmaTexels) ++halvings;
+  while (halvings < MaxHalvings && static_cast<float>(2 << halvings) <= sigma) ++halvings;
   if (halvings == 0 && !HasFullScratch) halvings = 1;
 
   if (halvings == 0) {
@@ -114,7 +117,9 @@ const FloatPicture& GaussianBlur::Run(LookContext& context, const FloatPicture& 
     context.DrawQuad();
     from = &Reduced[i];
   }
-  const float reducedSigma = sigma / static_cast<float>(1 << halvings);
+  const float f = static_cast<float>(1 << halvings);
+  const float missing = sigma * sigma - (f * f - 1.0f) / 24.0f - f * f / 6.0f;
+  const float reducedSigma = std::sqrt(std::max(0.0f, missing)) / f;
   FloatPicture& reduced = Reduced[halvings - 1];
   Blur(context, reduced, Scratch[halvings - 1], reducedSigma, true, inputs);
   Blur(context, Scratch[halvings - 1], reduced, reducedSigma, false, inputs);

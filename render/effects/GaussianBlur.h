@@ -1,7 +1,7 @@
-// GaussianBlur: the blur that blur and bloom share. It halves the picture until the gaussian
-// is at most two texels wide there, blurs across and then down with taps placed between
-// texels (two texels for one fetch), and leaves the result at that reduced size for the
-// caller to scale back up. Owns its reduced pictures, made at build time.
+// GaussianBlur: the blur that blur and bloom share. It halves the picture while the halving
+// and the scaling back up blur less than asked, blurs what is missing across and then down with
+// taps placed between texels (two texels for one fetch), and leaves the result at that reduced
+// size for the caller to scale back up. Owns its reduced pictures, made at build time.
 #pragma once
 
 #include <string>

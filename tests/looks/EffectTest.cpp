@@ -23,15 +23,20 @@ Colour Grey(float v, float a = 1.0f) { return {v, v, v, a}; }
 
 class EffectTest : public LookTest {
  protected:
-  // Runs `effects` once over `input` and reads the result.
+  // Runs `effects` once over `input` and reads the result at the input's size, scaled as a
+  // reader of a reduced result (the layer's output) scales it.
   FloatPixels Run(const std::vector<EffectSettings>& effects, const FloatPicture& input, const ShaderInputs& inputs = {}) {
     EffectChain chain;
     std::string error;
     EXPECT_TRUE(chain.Build(effects, {}, input.Width(), input.Height(), nullptr, error)) << error;
+    FloatPicture full;
+    full.Create(input.Width(), input.Height());
     Context->Begin();
     const FloatPicture& result = chain.Run(*Context, input, inputs);
+    Context->Target(full);
+    Context->Output(Context->Channel(result), OutputAlpha::Copy, full.Width(), full.Height());
     Context->End();
-    return Read(result);
+    return Read(full);
   }
 };
 
