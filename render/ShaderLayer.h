@@ -51,6 +51,8 @@ class ShaderLayer {
   // Forgets the history: pictures cleared, frame count 0, effects' histories cleared.
   void Clear(LookContext& context);
   int Frame() const { return FrameCount; }
+  // The layer's effects, whose values a frame may set (EffectChain::Values) before Draw.
+  EffectChain& Chain() { return Effects; }
   // The size the shader draws at: the target's times the scale.
   int Width() const { return Pictures[0].Width(); }
   int Height() const { return Pictures[0].Height(); }
