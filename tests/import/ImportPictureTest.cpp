@@ -8,7 +8,7 @@
 
 #include "ImportFixtures.h"
 #include "RenderTestSupport.h"
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
 #include "timeline/ProductionFile.h"
 
 namespace importtest {
@@ -199,7 +199,7 @@ TEST(ImportThroughAProduction, TheImportedModelPlaysInAProductionFile) {
   std::string error;
   ASSERT_TRUE(ReadProductionFile(folder.File("show.json"), production, error)) << error;
 
-  FrameRenderer renderer;
+  Session renderer;
   ASSERT_TRUE(renderer.Open(production));
   Picture frame;
   frame.Width = renderer.Width();
