@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
-  if (!window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false) || !window.MakeCurrent()) {
+  if (!window.Create("NOCTURNE", 1024, 768, 0, false) || !window.MakeCurrent()) {
     std::fprintf(stderr, "bench-effects: no window\n");
     return 1;
   }

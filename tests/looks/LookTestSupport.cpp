@@ -24,7 +24,7 @@ std::array<int, 4> BytePixels::At(int x, int yFromTop) const {
 void LookTest::SetUpTestSuite() {
   Platform = std::make_unique<SdlPlatform>();
   Window = std::make_unique<GLWindow>(*Platform);
-  ASSERT_TRUE(Window->Create("look test", 0, 0, WindowWidth, WindowHeight, 0, false));
+  ASSERT_TRUE(Window->Create("look test", WindowWidth, WindowHeight, 0, false));
   ASSERT_TRUE(Window->MakeCurrent());
   Target = std::make_unique<RenderTarget>();
   Target->SetWidth(TargetWidth);
