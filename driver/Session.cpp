@@ -112,7 +112,13 @@ int Session::Render(int32_t time) {
   // Several sessions may live side by side (the benchmark alternates two): the Script
   // expects its window's context current.
   View->MakeCurrent();
+  if (!InOrder) Current->ClearHistories();
   return Current->Render(time);
+}
+
+void Session::RenderInOrder(float seconds) {
+  InOrder = true;
+  if (Current) Current->UseFixedStep(seconds);
 }
 
 void Session::Finish() { FinishFrame(); }
@@ -237,6 +243,7 @@ void Session::SetLoop(int32_t from, int32_t to) {
 void Session::Seek(int32_t time) {
   time = std::clamp(time, 0, Description.End);
   Music->Seek(static_cast<uint32_t>(std::max(time - Description.Lead, 0)));
+  if (Current) Current->ClearHistories();  // a seek or a loop's return starts every history afresh
   Dirty = true;
 }
 
@@ -300,6 +307,20 @@ void Session::WatchFiles() {
   if (!ProductionPath.empty()) files.push_back(ProductionPath);
   for (const ProductionScene& scene : Description.Scenes) files.push_back(scene.File);
   if (!Description.Music.empty()) files.push_back(Description.Music);
+  // The looks' files: shaders, file effects and channel pictures.
+  const auto effectFiles = [&files](const std::vector<EffectSettings>& effects) {
+    for (const EffectSettings& effect : effects) {
+      if (!effect.Kind) files.push_back(effect.ShaderFile);
+    }
+  };
+  for (const Layer& layer : Description.Layers) {
+    if (layer.IsShaderLayer()) files.push_back(layer.ShaderFile);
+    for (const LayerChannel& channel : layer.Channels) {
+      if (channel.Type == LayerChannel::Kind::Image) files.push_back(channel.File);
+    }
+    effectFiles(layer.Effects);
+  }
+  effectFiles(Description.Post);
   Watcher->Watch(files);
 }
 
@@ -323,7 +344,7 @@ void Session::Reload() {
   }
   View->MakeCurrent();
   std::unique_ptr<Script> built = BuildScript(next, *View, [] {});
-  if (!built->AllScenesLoaded()) {
+  if (!built->AllScenesLoaded() || !built->LooksError().empty()) {
     Console << "demo-player: keeping the last good version" << std::endl;
     View->MakeCurrent();
     return;

@@ -75,6 +75,9 @@ bool LookContext::Create(Platform& platform, std::string& error) {
 }
 
 void LookContext::Begin() {
+  // Brackets nest: only the outermost saves and restores, so a pass that brackets itself can
+  // run inside a caller's bracket without losing what the caller saved.
+  if (Depth++ > 0) return;
   glGetIntegerv(GL_VIEWPORT, SavedViewport);
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &SavedFramebuffer);
   glDisable(GL_BLEND);
@@ -87,6 +90,7 @@ void LookContext::Begin() {
 }
 
 void LookContext::End() {
+  if (Depth == 0 || --Depth > 0) return;
   glUseProgram(0);
   glBindVertexArray(0);
   for (int i = ChannelCount - 1; i >= 0; --i) {

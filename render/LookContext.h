@@ -43,7 +43,8 @@ class LookContext {
 
   // Brackets the passes of a frame: Begin saves the viewport and framebuffer binding and sets
   // the state passes need (no blending, depth, culling or scissor); End restores them and
-  // unbinds the program, vertex array, textures and samplers.
+  // unbinds the program, vertex array, textures and samplers. Brackets nest: only the
+  // outermost pair saves and restores.
   void Begin();
   void End();
 
@@ -79,4 +80,5 @@ class LookContext {
   GLint OutputMode = -1;
   GLint SavedViewport[4] = {};
   GLint SavedFramebuffer = 0;
+  int Depth = 0;  // Begin calls not yet ended
 };
