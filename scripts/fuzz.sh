@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Fuzzes the scene loader with libFuzzer (clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer) for SECONDS seconds; exits non-zero on a crash.
+# Fuzzes the file readers and the sync editor's messages with libFuzzer (clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer), SECONDS seconds for each
+# target; exits non-zero on a crash.
 #   scripts/fuzz.sh SECONDS [extra libFuzzer options...]
-# Builds into build-fuzz/, writes a seed corpus with the scene writer into
-# build-fuzz/seeds/, keeps what the fuzzer finds in build-fuzz/corpus/ (reused
-# by the next run) and crash inputs in build-fuzz/crashes/.
+# Targets: scene (the scene loader), track-file (.rocket files) and
+# editor-message (the editor's protocol). Builds into build-fuzz/, writes seed
+# corpora with the writers into build-fuzz/seeds*/, keeps what each fuzzer finds
+# in build-fuzz/corpus*/ (reused by the next run) and crash inputs in
+# build-fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
 shift || true
 out=build-fuzz
-mkdir -p "$out/seeds" "$out/corpus" "$out/crashes"
+mkdir -p "$out/crashes"
 
 clang="$(command -v clang++-14 || command -v clang++ || true)"
 if [ -z "$clang" ]; then
@@ -19,27 +22,46 @@ if [ -z "$clang" ]; then
   exit 1
 fi
 
-sources=(scene/*.cpp)
 flags=(-std=c++17 -g -O1 -I. -fno-omit-frame-pointer)
 sanitize=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
-# Rebuilds only when a source or header of the loader changed.
-fuzzer="$out/scene-fuzz"
-seeder="$out/make-seeds"
-newest="$(ls -t "${sources[@]}" scene/*.h fuzz/*.cpp tests/support/SceneBuilders.* | head -1)"
-if [ ! -x "$fuzzer" ] || [ "$newest" -nt "$fuzzer" ]; then
-  echo "fuzz: building $fuzzer"
-  "$clang" "${flags[@]}" "${sanitize[@]}" -fsanitize=fuzzer fuzz/SceneLoaderFuzz.cpp "${sources[@]}" \
-    -o "$fuzzer"
-fi
-if [ ! -x "$seeder" ] || [ "$newest" -nt "$seeder" ]; then
-  echo "fuzz: building $seeder"
-  "$clang" "${flags[@]}" fuzz/MakeSeeds.cpp tests/support/SceneBuilders.cpp "${sources[@]}" -o "$seeder"
-fi
-"$seeder" "$out/seeds"
+# build OUTPUT CLANG-ARGUMENTS...: compiles OUTPUT when a source or header of the
+# folders the fuzzers build from is newer than it.
+build() {
+  local output="$1"; shift
+  local newest
+  newest="$(ls -t scene/* timeline/* sync/* fuzz/*.cpp tests/support/SceneBuilders.* | head -1)"
+  if [ ! -x "$output" ] || [ "$newest" -nt "$output" ]; then
+    echo "fuzz: building $output"
+    "$clang" "${flags[@]}" "$@" -o "$output"
+  fi
+}
 
-echo "fuzz: running the scene loader fuzzer for ${seconds} s"
-"$fuzzer" "$out/corpus" "$out/seeds" \
-  -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$out/crashes/" -print_final_stats=1 "$@"
-echo "fuzz: no crash in ${seconds} s"
+# run NAME SEEDS: the fuzzer NAME for SECONDS from its corpus and SEEDS.
+run() {
+  local name="$1" seeds="$2"
+  mkdir -p "$out/corpus-$name"
+  echo "fuzz: running the $name fuzzer for ${seconds} s"
+  "$out/$name-fuzz" "$out/corpus-$name" "$seeds" \
+    -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$out/crashes/$name-" -print_final_stats=1 "${extra[@]}"
+}
+extra=("$@")
+
+scene=(scene/*.cpp)
+tracks=(scene/*.cpp timeline/SyncTracks.cpp timeline/TrackFile.cpp timeline/WholeFile.cpp)
+build "$out/scene-fuzz" "${sanitize[@]}" -fsanitize=fuzzer fuzz/SceneLoaderFuzz.cpp "${scene[@]}"
+build "$out/make-seeds" fuzz/MakeSeeds.cpp tests/support/SceneBuilders.cpp "${scene[@]}"
+build "$out/track-file-fuzz" "${sanitize[@]}" -fsanitize=fuzzer fuzz/TrackFileFuzz.cpp "${tracks[@]}" -lpugixml
+build "$out/editor-message-fuzz" "${sanitize[@]}" -fsanitize=fuzzer fuzz/EditorMessageFuzz.cpp \
+  sync/EditorProtocol.cpp sync/EditorKeys.cpp timeline/SyncTracks.cpp
+build "$out/make-sync-seeds" fuzz/MakeSyncSeeds.cpp "${tracks[@]}" -lpugixml
+
+mkdir -p "$out/seeds" "$out/seeds-track-file" "$out/seeds-editor-message"
+"$out/make-seeds" "$out/seeds"
+"$out/make-sync-seeds" "$out/seeds-track-file" "$out/seeds-editor-message"
+
+run scene "$out/seeds"
+run track-file "$out/seeds-track-file"
+run editor-message "$out/seeds-editor-message"
+echo "fuzz: no crash in ${seconds} s of each fuzzer"
