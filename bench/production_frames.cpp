@@ -232,7 +232,7 @@ bool WriteEmptyScenes(const std::filesystem::path& folder) {
     scene.Keyframer.TicksPerFrame = 160;
     scene.Keyframer.EndFrame = 1000000;
     int32_t id = 1;
-    for (const TimelineRow& row : Timeline) {
+    for (const Layer& row : Timeline) {
       if (std::string(row.SceneAlias) != entry.Alias) continue;
       auto camera = std::make_unique<Camera>();
       CopyName(camera->Name, row.CameraName);
@@ -362,7 +362,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < std::min<size_t>(8, order.size()); ++i) {
     const int32_t time = times[order[i]];
     int layers = 0;
-    for (const TimelineRow& row : Timeline) layers += (row.Start <= time && time < row.End) ? 1 : 0;
+    for (const Layer& row : Timeline) layers += (row.Start <= time && time < row.End) ? 1 : 0;
     std::printf(" %d ms (%d layers) %.1f;", time, layers, contentTiming[1].FrameMs[order[i]]);
   }
   std::printf("\n");

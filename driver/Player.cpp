@@ -50,7 +50,7 @@ void Player::WatchFiles() {
 
 void Player::SetStrip() {
   std::vector<TimelineStrip::Bar> bars;
-  for (const ProductionLayer& layer : Description.Layers) bars.push_back({layer.Start, layer.End});
+  for (const Layer& layer : Description.Layers) bars.push_back({layer.Start, layer.End});
   Strip.SetLayers(std::move(bars), Description.End);
 }
 

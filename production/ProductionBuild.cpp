@@ -28,11 +28,7 @@ std::unique_ptr<Script> BuildScript(const ProductionDescription& production, GLW
   script->LoadScenes();
   presentBlankFrame();
 
-  for (const ProductionLayer& row : production.Layers) {
-    script->AddLayer(std::make_unique<Layer>(row.Start, row.End, row.Scene.c_str(), row.Camera.c_str(), row.Speed,
-                                             row.FrameOffset, row.Order, row.FadeIn >= 0, std::max(row.FadeIn, 0),
-                                             row.FadeOut >= 0, std::max(row.FadeOut, 0), row.Transparent));
-  }
+  for (const Layer& layer : production.Layers) script->AddLayer(std::make_unique<Layer>(layer));
 
   // Missing render targets are reported as they fail; the compositor then skips the
   // topmost layers of crowded frames.

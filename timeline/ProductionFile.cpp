@@ -67,20 +67,7 @@ ProductionDescription BuiltInProduction() {
   production.Music = "data/nocturne.mp3";
   production.End = 221250;
   for (const SceneRow& row : SceneRegistry) production.Scenes.push_back({row.Alias, row.File});
-  for (const TimelineRow& row : Timeline) {
-    ProductionLayer layer;
-    layer.Start = row.Start;
-    layer.End = row.End;
-    layer.Scene = row.SceneAlias;
-    layer.Camera = row.CameraName;
-    layer.Speed = row.Speed;
-    layer.FrameOffset = row.FrameOffset;
-    layer.Order = row.Order;
-    layer.FadeIn = row.FadeIn ? row.FadeInLength : -1;
-    layer.FadeOut = row.FadeOut ? row.FadeOutLength : -1;
-    layer.Transparent = row.TransparentBackground;
-    production.Layers.push_back(std::move(layer));
-  }
+  production.Layers.assign(std::begin(Timeline), std::end(Timeline));
   return production;
 }
 
@@ -372,25 +359,26 @@ ProductionScene SceneOf(const Json& value, const std::string& place, const fs::p
   return scene;
 }
 
-ProductionLayer LayerOf(const Json& value, const std::string& place) {
+Layer LayerOf(const Json& value, const std::string& place) {
   const Fields fields(value, place,
                       {"start", "end", "scene", "camera", "speed", "frame_offset", "order", "fade_in", "fade_out",
                        "transparent"});
-  ProductionLayer layer;
-  layer.Start = fields.NeedInteger("start");
-  layer.End = fields.NeedInteger("end");
-  layer.Scene = fields.NeedText("scene", LongestName);
-  layer.Camera = fields.NeedText("camera", LongestName);
-  if (const Json* speed = fields.Find("speed")) layer.Speed = SpeedOf(*speed, fields.At("speed"));
-  layer.FrameOffset = fields.Integer("frame_offset", layer.FrameOffset, Least32, Most32);
-  layer.Order = fields.Integer("order", layer.Order, Least32, Most32);
-  layer.FadeIn = fields.Integer("fade_in", -1, 0, Most32);
-  layer.FadeOut = fields.Integer("fade_out", -1, 0, Most32);
-  if (const Json* transparent = fields.Find("transparent")) layer.Transparent = FlagOf(*transparent, fields.At("transparent"));
-  if (layer.End < layer.Start) {
-    Refuse(place + ": end " + std::to_string(layer.End) + " is before start " + std::to_string(layer.Start));
-  }
-  return layer;
+  const int32_t start = fields.NeedInteger("start");
+  const int32_t end = fields.NeedInteger("end");
+  const std::string scene = fields.NeedText("scene", LongestName);
+  const std::string camera = fields.NeedText("camera", LongestName);
+  float speed = 1.0f;
+  if (const Json* given = fields.Find("speed")) speed = SpeedOf(*given, fields.At("speed"));
+  const int32_t frameOffset = fields.Integer("frame_offset", 0, Least32, Most32);
+  const int32_t order = fields.Integer("order", 0, Least32, Most32);
+  // A fade given as null, or left out, is off.
+  const int32_t fadeIn = fields.Integer("fade_in", -1, 0, Most32);
+  const int32_t fadeOut = fields.Integer("fade_out", -1, 0, Most32);
+  bool transparent = false;
+  if (const Json* given = fields.Find("transparent")) transparent = FlagOf(*given, fields.At("transparent"));
+  if (end < start) Refuse(place + ": end " + std::to_string(end) + " is before start " + std::to_string(start));
+  return Layer(start, end, scene.c_str(), camera.c_str(), speed, frameOffset, order, fadeIn >= 0, std::max(fadeIn, 0),
+               fadeOut >= 0, std::max(fadeOut, 0), transparent);
 }
 
 // The whole description from the file's tree; `folder` holds the file.
@@ -431,7 +419,7 @@ ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
 
   if (!end) {
     production.End = 0;
-    for (const ProductionLayer& layer : production.Layers) production.End = std::max(production.End, layer.End);
+    for (const Layer& layer : production.Layers) production.End = std::max(production.End, layer.End);
   }
   return production;
 }
@@ -473,7 +461,8 @@ std::string RealText(float value, const std::string& place) {
   return text;
 }
 
-std::string LengthText(int32_t length) { return length < 0 ? "null" : std::to_string(length); }
+// A fade as written: its length, or null when it is off.
+std::string FadeText(bool on, int32_t length) { return on ? std::to_string(length) : "null"; }
 
 // `file` as a production file in `folder` (absolute) refers to it: relative to the folder.
 std::string RelativeTo(const std::string& file, const fs::path& folder) {
@@ -526,18 +515,18 @@ std::string ProductionText(const ProductionDescription& production, const fs::pa
   }
   std::vector<std::vector<Cell>> layers;
   for (size_t i = 0; i < production.Layers.size(); ++i) {
-    const ProductionLayer& layer = production.Layers[i];
+    const Layer& layer = production.Layers[i];
     const std::string place = Element("layers", i);
     layers.push_back({{"start", std::to_string(layer.Start), true},
                       {"end", std::to_string(layer.End), true},
-                      {"scene", JsonString(layer.Scene, place + ".scene"), false},
-                      {"camera", JsonString(layer.Camera, place + ".camera"), false},
+                      {"scene", JsonString(layer.SceneAlias, place + ".scene"), false},
+                      {"camera", JsonString(layer.CameraName, place + ".camera"), false},
                       {"speed", RealText(layer.Speed, place + ".speed"), true},
                       {"frame_offset", std::to_string(layer.FrameOffset), true},
                       {"order", std::to_string(layer.Order), true},
-                      {"fade_in", LengthText(layer.FadeIn), true},
-                      {"fade_out", LengthText(layer.FadeOut), true},
-                      {"transparent", layer.Transparent ? "true" : "false", false}});
+                      {"fade_in", FadeText(layer.FadeIn, layer.FadeInLength), true},
+                      {"fade_out", FadeText(layer.FadeOut, layer.FadeOutLength), true},
+                      {"transparent", layer.TransparentBackground ? "true" : "false", false}});
   }
   const std::string music = production.Music.empty() ? "null" : JsonString(RelativeTo(production.Music, folder), "music");
   return "{\n"

@@ -8,25 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "timeline/Layer.h"
+
 // One scene file under its alias. The path is as the production uses it: a file's relative
 // paths are already resolved against the folder that holds the production file.
 struct ProductionScene {
   std::string Alias;
   std::string File;
-};
-
-// One layer, as the timeline row it becomes. A fade length below 0 means the fade is off.
-struct ProductionLayer {
-  int32_t Start = 0;
-  int32_t End = 0;
-  std::string Scene;
-  std::string Camera;
-  float Speed = 1.0f;
-  int32_t FrameOffset = 0;
-  int32_t Order = 0;
-  int32_t FadeIn = -1;
-  int32_t FadeOut = -1;
-  bool Transparent = false;
 };
 
 struct ProductionDescription {
@@ -40,7 +28,7 @@ struct ProductionDescription {
   int32_t RenderTargetWidth = 1024;
   int32_t RenderTargetHeight = 512;
   std::vector<ProductionScene> Scenes;  // loaded in this order
-  std::vector<ProductionLayer> Layers;  // added in this order (ties of equal Order)
+  std::vector<Layer> Layers;            // added in this order (ties of equal Order)
 };
 
 // The production built into the programs: seven scenes and forty layers, paths relative to

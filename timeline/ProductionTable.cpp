@@ -15,7 +15,7 @@ const SceneRow SceneRegistry[ProductionSceneCount] = {
 
 // Times are sixteenths of a 7500 ms pattern cut down to the whole millisecond; overlapping
 // rows cross-fade.
-const TimelineRow Timeline[ProductionLayerCount] = {
+const Layer Timeline[ProductionLayerCount] = {
     // Start   End  SceneAlias     CameraName  Speed Offset Order FadeIn/Len  FadeOut/Len Transparent  Row
     { 15000, 221250, "OVERLAYMASK", "Camera01", 1.0f,   0, 4,  true, 1875,  true, 3750, true },  // 1
     {     0,   9375, "INTROSCENE",  "Camera01", 1.0f,   0, 2,  true, 3750,  true, 1875, false},  // 2

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "timeline/Layer.h"
+
 // Width / height of the render targets: as wide as the window, half as high.
 constexpr float ProductionAspectRatio = 2.0f;
 
@@ -17,22 +19,9 @@ struct SceneRow {
 constexpr int ProductionSceneCount = 7;
 extern const SceneRow SceneRegistry[ProductionSceneCount];
 
-// One timeline row: the Layer constructor's arguments, in its order. A fade that is off
-// has its flag false and length 0. Start and End are ms of timeline time (Start inclusive,
+// The timeline: one Layer per row, its constructor's arguments in its order. A fade that is
+// off has its flag false and length 0. Start and End are ms of timeline time (Start inclusive,
 // End exclusive).
-struct TimelineRow {
-  int32_t Start, End;
-  const char* SceneAlias;
-  const char* CameraName;
-  float Speed;
-  int32_t FrameOffset, Order;
-  bool FadeIn;
-  int32_t FadeInLength;
-  bool FadeOut;
-  int32_t FadeOutLength;
-  bool TransparentBackground;
-};
-
 constexpr int ProductionLayerCount = 40;
 // In the order the layers are added: among active layers of equal Order the later row is on top.
-extern const TimelineRow Timeline[ProductionLayerCount];
+extern const Layer Timeline[ProductionLayerCount];

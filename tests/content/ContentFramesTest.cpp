@@ -35,10 +35,8 @@ constexpr int32_t Step = 468;  // a sixteenth of a 7500 ms pattern, cut to the m
 // The strongest fade of an opaque layer active at this time (0 when none is).
 float OpaqueLayerAlpha(int32_t time) {
   float strongest = 0.0f;
-  for (const TimelineRow& row : Timeline) {
-    if (row.TransparentBackground || time < row.Start || time >= row.End) continue;
-    const Layer layer(row.Start, row.End, row.SceneAlias, row.CameraName, row.Speed, row.FrameOffset, row.Order,
-                      row.FadeIn, row.FadeInLength, row.FadeOut, row.FadeOutLength, row.TransparentBackground);
+  for (const Layer& layer : Timeline) {
+    if (layer.TransparentBackground || time < layer.Start || time >= layer.End) continue;
     strongest = std::max(strongest, layer.LayerAlpha(time));
   }
   return strongest;

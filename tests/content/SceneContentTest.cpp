@@ -52,11 +52,6 @@ std::unique_ptr<Scene> LoadBytes(const std::vector<uint8_t>& bytes, const char* 
   return loaded ? std::move(scene) : nullptr;
 }
 
-Layer LayerOf(const TimelineRow& row) {
-  return Layer(row.Start, row.End, row.SceneAlias, row.CameraName, row.Speed, row.FrameOffset, row.Order, row.FadeIn,
-               row.FadeInLength, row.FadeOut, row.FadeOutLength, row.TransparentBackground);
-}
-
 // The content's timing on a loop so long that no row wraps it: the ticks a row
 // would reach if nothing looped.
 const ::Keyframer& EndlessTiming() {
@@ -117,7 +112,7 @@ TEST_F(SceneContent, EveryFileLoadsWithoutAnErrorLine) {
 TEST_F(SceneContent, EveryRowsCameraExistsAndIsAnimatedOverTheTicksTheRowPlays) {
   const ::Keyframer& endless = EndlessTiming();
   for (int i = 0; i < ProductionLayerCount; ++i) {
-    const TimelineRow& row = Timeline[i];
+    const Layer& row = Timeline[i];
     SCOPED_TRACE(std::string("row ") + std::to_string(i + 1) + " " + row.SceneAlias + " " + row.CameraName);
     Scene& scene = SceneOf(row.SceneAlias);
     const Camera* camera = nullptr;
@@ -128,7 +123,7 @@ TEST_F(SceneContent, EveryRowsCameraExistsAndIsAnimatedOverTheTicksTheRowPlays) 
     for (const auto& candidate : scene.Keyframer.Tracks)
       if (candidate->TargetObject == camera) track = dynamic_cast<const CameraTrack*>(candidate.get());
     ASSERT_NE(track, nullptr) << "the camera has no camera track";
-    const Layer layer = LayerOf(row);
+    const Layer layer = row;
     const int32_t first = layer.AnimationTime(row.Start, endless), last = layer.AnimationTime(row.End - 1, endless);
     ASSERT_FALSE(track->Positions.Keys().empty());
     EXPECT_LE(track->Positions.Keys().front().Time, first);
@@ -147,10 +142,10 @@ TEST_F(SceneContent, EveryRowsCameraExistsAndIsAnimatedOverTheTicksTheRowPlays) 
 TEST_F(SceneContent, NoRowWrapsItsSceneExceptTheOverlayLoopingOnePattern) {
   const ::Keyframer& endless = EndlessTiming();
   for (int i = 0; i < ProductionLayerCount; ++i) {
-    const TimelineRow& row = Timeline[i];
+    const Layer& row = Timeline[i];
     SCOPED_TRACE(std::string("row ") + std::to_string(i + 1) + " " + row.SceneAlias);
     const ::Keyframer& timing = SceneOf(row.SceneAlias).Keyframer;
-    const Layer layer = LayerOf(row);
+    const Layer layer = row;
     if (std::string(row.SceneAlias) == "OVERLAYMASK") {
       // One 7500 ms pattern per loop, so the overlay's beat stays on the music's.
       EXPECT_EQ(timing.EndFrame + 1, layer.AnimationTime(row.Start + 7500, endless));

@@ -158,7 +158,7 @@ inline void WriteProductionData(const TempFolder& folder, StandIn standIn = Stan
                  : standIn == StandIn::WhiteTopHalf ? UpperHalfScene(colour, white)
                                                     : PlainScene(colour, ProductionFaces(row));
     int32_t id = 100;
-    for (const TimelineRow& layer : Timeline) {
+    for (const Layer& layer : Timeline) {
       if (std::string(layer.SceneAlias) != entry.Alias) continue;
       bool known = false;
       for (const auto& camera : scene->Cameras) known = known || std::string(camera->Name) == layer.CameraName;

@@ -176,7 +176,7 @@ TEST_F(ProductionTest, WorkedTimesShowTheirLayersInStackingOrder) {
 
 TEST_F(ProductionTest, WithoutSceneFilesEveryLayerIsRefusedAndEveryFrameIsBlack) {
   Build();  // the folder has no data/
-  for (const TimelineRow& row : Timeline) {
+  for (const Layer& row : Timeline) {
     const std::string warning =
         std::string("Script -> Warning invalid Scene Alias: \"") + row.SceneAlias + "\" - discarding\n";
     EXPECT_NE(Output.find(warning), std::string::npos) << row.SceneAlias;

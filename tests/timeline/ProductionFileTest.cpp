@@ -59,18 +59,20 @@ void ExpectSameProduction(const ProductionDescription& expected, const Productio
   ASSERT_EQ(actual.Layers.size(), expected.Layers.size());
   for (size_t i = 0; i < expected.Layers.size(); ++i) {
     SCOPED_TRACE("layer " + std::to_string(i));
-    const ProductionLayer& want = expected.Layers[i];
-    const ProductionLayer& got = actual.Layers[i];
+    const Layer& want = expected.Layers[i];
+    const Layer& got = actual.Layers[i];
     EXPECT_EQ(got.Start, want.Start);
     EXPECT_EQ(got.End, want.End);
-    EXPECT_EQ(got.Scene, want.Scene);
-    EXPECT_EQ(got.Camera, want.Camera);
+    EXPECT_STREQ(got.SceneAlias, want.SceneAlias);
+    EXPECT_STREQ(got.CameraName, want.CameraName);
     EXPECT_EQ(got.Speed, want.Speed);
     EXPECT_EQ(got.FrameOffset, want.FrameOffset);
     EXPECT_EQ(got.Order, want.Order);
     EXPECT_EQ(got.FadeIn, want.FadeIn);
+    EXPECT_EQ(got.FadeInLength, want.FadeInLength);
     EXPECT_EQ(got.FadeOut, want.FadeOut);
-    EXPECT_EQ(got.Transparent, want.Transparent);
+    EXPECT_EQ(got.FadeOutLength, want.FadeOutLength);
+    EXPECT_EQ(got.TransparentBackground, want.TransparentBackground);
   }
 }
 
@@ -82,7 +84,7 @@ class ProductionFile : public testing::Test {
 
 // ------------------------------------------------------------------ the built-in production
 
-TEST_F(ProductionFile, BuiltInProductionIsTheTableWithFadesOffAsMinusOne) {
+TEST_F(ProductionFile, BuiltInProductionIsTheTable) {
   const ProductionDescription builtIn = BuiltInProduction();
   EXPECT_EQ(builtIn.Name, "NOCTURNE");
   EXPECT_EQ(builtIn.Music, "data/nocturne.mp3");
@@ -95,15 +97,12 @@ TEST_F(ProductionFile, BuiltInProductionIsTheTableWithFadesOffAsMinusOne) {
   ASSERT_EQ(builtIn.Layers.size(), 40u);
   EXPECT_EQ(builtIn.Scenes[2].Alias, "MAINSCENE");
   EXPECT_EQ(builtIn.Scenes[2].File, "data/scene.vx8");
-  for (size_t i = 0; i < builtIn.Layers.size(); ++i) {
-    const TimelineRow& row = Timeline[i];
-    EXPECT_EQ(builtIn.Layers[i].FadeIn, row.FadeIn ? row.FadeInLength : -1) << "layer " << i;
-    EXPECT_EQ(builtIn.Layers[i].FadeOut, row.FadeOut ? row.FadeOutLength : -1) << "layer " << i;
-  }
-  EXPECT_EQ(builtIn.Layers[22].FadeIn, -1);  // row 23 has no fade in
+  EXPECT_FALSE(builtIn.Layers[22].FadeIn);  // row 23 has no fade in
+  EXPECT_EQ(builtIn.Layers[22].FadeOutLength, 937);
+  EXPECT_STREQ(builtIn.Layers[22].CameraName, "Camera13");
   EXPECT_EQ(builtIn.Layers[9].FrameOffset, 33);
   EXPECT_EQ(builtIn.Layers[3].Speed, 0.5f);
-  EXPECT_TRUE(builtIn.Layers[0].Transparent);
+  EXPECT_TRUE(builtIn.Layers[0].TransparentBackground);
 }
 
 // Written next to data/, into a sub-folder, and under an absolute path: read back, every
@@ -333,23 +332,12 @@ TEST_F(ProductionFile, OmittedOrNullMembersTakeTheBuiltInDefaultsAndEndFollowsTh
   expected.Music = "";  // silent real-time clock
   expected.End = 5000;  // the last layer to end, not the last in the list
   expected.Scenes = {{"A", "a.vx8"}};
-  ProductionLayer first;
-  first.End = 5000;
-  first.Scene = "A";
-  first.Camera = "C1";
-  ProductionLayer second;
-  second.Start = 1000;
-  second.End = 3000;
-  second.Scene = "NOWHERE";  // kept: the Script warns about an alias no scene has and drops the layer
-  second.Camera = "C2";
-  second.Speed = 2.0f;
-  second.Order = -1;
-  second.FadeOut = 0;
+  // Left out: speed 1, offset and order 0, both fades off, opaque.
+  const Layer first(0, 5000, "A", "C1", 1.0f, 0, 0, false, 0, false, 0, false);
+  // Kept: the Script warns about an alias no scene has and drops the layer.
+  const Layer second(1000, 3000, "NOWHERE", "C2", 2.0f, 0, -1, false, 0, true, 0, false);
   expected.Layers = {first, second};
   ExpectSameProduction(expected, production);
-  EXPECT_EQ(first.Speed, 1.0f);
-  EXPECT_EQ(first.FadeIn, -1);
-  EXPECT_FALSE(first.Transparent);
 
   WriteText("empty.json", R"({"name": "Nothing", "scenes": [], "layers": []})");
   ASSERT_TRUE(ReadProductionFile("empty.json", production, error)) << error;

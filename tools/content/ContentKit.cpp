@@ -539,10 +539,9 @@ std::map<std::string, TickSpan> CameraSpans(const char* alias) {
   endless.TicksPerFrame = ContentTicksPerFrame;
   endless.EndFrame = INT32_MAX - 1;
   std::map<std::string, TickSpan> spans;
-  for (const TimelineRow& row : Timeline) {
+  for (const Layer& layer : Timeline) {
+    const Layer& row = layer;
     if (std::string(row.SceneAlias) != alias) continue;
-    const Layer layer(row.Start, row.End, row.SceneAlias, row.CameraName, row.Speed, row.FrameOffset, row.Order,
-                      row.FadeIn, row.FadeInLength, row.FadeOut, row.FadeOutLength, row.TransparentBackground);
     const TickSpan rowSpan{layer.AnimationTime(row.Start, endless), layer.AnimationTime(row.End - 1, endless)};
     auto found = spans.find(row.CameraName);
     if (found == spans.end()) {
