@@ -1,7 +1,8 @@
-// Writes the seed corpora of the track file and editor message fuzzers: track files made
-// by the track file writer (both roots, every interpolation, bookmarks) and streams of
-// every message the editor sends, so the fuzzers start from valid input.
-// Run by scripts/fuzz.sh: make-sync-seeds TRACK_FILE_DIR MESSAGE_DIR.
+// Writes the seed corpora of the track file, inline track and editor message fuzzers: track
+// files made by the track file writer (both roots, every interpolation, bookmarks), inline
+// tracks keyed by row and by time, and streams of every message the editor sends, so the
+// fuzzers start from valid input.
+// Run by scripts/fuzz.sh: make-sync-seeds TRACK_FILE_DIR INLINE_DIR MESSAGE_DIR.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -25,12 +26,13 @@ std::string Field(uint32_t value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make-sync-seeds TRACK_FILE_DIR MESSAGE_DIR\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: make-sync-seeds TRACK_FILE_DIR INLINE_DIR MESSAGE_DIR\n");
     return 2;
   }
   const std::string files = argv[1];
-  const std::string messages = argv[2];
+  const std::string inlineTracks = argv[2];
+  const std::string messages = argv[3];
   bool ok = true;
 
   TrackFile file;
@@ -48,6 +50,13 @@ int main(int argc, char** argv) {
   ok &= Save(files + "/tracks.rocket",
              "<tracks rows=\"64\"><track name=\"a\"><key row=\"1\" value=\"2.5\" interpolation=\"1\"/>"
              "<key row=\"9\" value=\"-1e3\" interpolation=\"3\"/></track></tracks>");
+
+  // The first byte: even with a tempo, odd without (rows refused).
+  ok &= Save(inlineTracks + "/rows",
+             "0{\"flash\": [{\"row\": 0, \"value\": 1, \"interpolation\": \"linear\"}, "
+             "{\"time\": 500.5, \"value\": 0.5, \"interpolation\": \"smooth\"}, {\"row\": 16.25, \"value\": -2}], "
+             "\"cam:shake\": []}");
+  ok &= Save(inlineTracks + "/times", "1{\"fade\": [{\"time\": 0, \"value\": 0, \"interpolation\": \"ramp\"}, {\"time\": 900, \"value\": 1}]}");
 
   const std::string setKey = std::string(1, '\0') + Field(1) + Field(16) + Field(0x3f800000) + std::string(1, '\2');
   const std::string deleteKey = std::string(1, '\1') + Field(1) + Field(16);

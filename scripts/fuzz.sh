@@ -3,8 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer), SECONDS seconds for each
 # target; exits non-zero on a crash.
 #   scripts/fuzz.sh SECONDS [extra libFuzzer options...]
-# Targets: scene (the scene loader), track-file (.rocket files) and
-# editor-message (the editor's protocol). Builds into build-fuzz/, writes seed
+# Targets: scene (the scene loader), track-file (.rocket files),
+# inline-tracks (tracks in a production file) and editor-message (the editor's
+# protocol). Builds into build-fuzz/, writes seed
 # corpora with the writers into build-fuzz/seeds*/, keeps what each fuzzer finds
 # in build-fuzz/corpus*/ (reused by the next run) and crash inputs in
 # build-fuzz/crashes/.
@@ -53,15 +54,19 @@ tracks=(scene/*.cpp timeline/SyncTracks.cpp timeline/TrackFile.cpp timeline/Whol
 build "$out/scene-fuzz" "${sanitize[@]}" -fsanitize=fuzzer fuzz/SceneLoaderFuzz.cpp "${scene[@]}"
 build "$out/make-seeds" fuzz/MakeSeeds.cpp tests/support/SceneBuilders.cpp "${scene[@]}"
 build "$out/track-file-fuzz" "${sanitize[@]}" -fsanitize=fuzzer fuzz/TrackFileFuzz.cpp "${tracks[@]}" -lpugixml
+build "$out/inline-tracks-fuzz" "${sanitize[@]}" -fsanitize=fuzzer fuzz/InlineTracksFuzz.cpp "${tracks[@]}" \
+  timeline/ProductionFile.cpp timeline/ProductionTracks.cpp timeline/ProductionTable.cpp timeline/Layer.cpp \
+  timeline/TrackUniforms.cpp -lpugixml
 build "$out/editor-message-fuzz" "${sanitize[@]}" -fsanitize=fuzzer fuzz/EditorMessageFuzz.cpp \
   sync/EditorProtocol.cpp sync/EditorKeys.cpp timeline/SyncTracks.cpp
 build "$out/make-sync-seeds" fuzz/MakeSyncSeeds.cpp "${tracks[@]}" -lpugixml
 
-mkdir -p "$out/seeds" "$out/seeds-track-file" "$out/seeds-editor-message"
+mkdir -p "$out/seeds" "$out/seeds-track-file" "$out/seeds-inline-tracks" "$out/seeds-editor-message"
 "$out/make-seeds" "$out/seeds"
-"$out/make-sync-seeds" "$out/seeds-track-file" "$out/seeds-editor-message"
+"$out/make-sync-seeds" "$out/seeds-track-file" "$out/seeds-inline-tracks" "$out/seeds-editor-message"
 
 run scene "$out/seeds"
 run track-file "$out/seeds-track-file"
+run inline-tracks "$out/seeds-inline-tracks"
 run editor-message "$out/seeds-editor-message"
 echo "fuzz: no crash in ${seconds} s of each fuzzer"

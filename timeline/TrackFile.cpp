@@ -154,7 +154,7 @@ std::string BookmarksOf(const std::string& path) {
   if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) return {};
   std::string text;
   std::string cause;
-  if (!ReadWholeFile(path, LargestFile, text, cause)) Refuse("cannot read the file to be replaced (" + cause + "); left as it is");
+  if (!ReadWholeFile(path, LargestFile, "a track file", text, cause)) Refuse("cannot read the file to be replaced (" + cause + "); left as it is");
   pugi::xml_document document;
   const pugi::xml_node root = document.load_buffer(text.data(), text.size()) ? document.document_element() : pugi::xml_node();
   const bool trackFile = root && (std::strcmp(root.name(), "sync") == 0 || std::strcmp(root.name(), "tracks") == 0);
@@ -192,7 +192,7 @@ bool ParseTrackFile(const char* bytes, size_t size, const std::string& name, Tra
 bool ReadTrackFile(const std::string& path, TrackFile& file, std::string& error) {
   std::string text;
   std::string cause;
-  if (!ReadWholeFile(path, LargestFile, text, cause)) {
+  if (!ReadWholeFile(path, LargestFile, "a track file", text, cause)) {
     error = ErrorLine(path, cause);
     return false;
   }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
-bool ReadWholeFile(const std::string& path, size_t largest, std::string& text, std::string& cause) {
+bool ReadWholeFile(const std::string& path, size_t largest, const char* kind, std::string& text, std::string& cause) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     cause = std::string("cannot open: ") + std::strerror(errno);
@@ -29,7 +29,7 @@ bool ReadWholeFile(const std::string& path, size_t largest, std::string& text, s
     return false;
   }
   if (text.size() > largest) {
-    cause = "larger than " + std::to_string(largest >> 20) + " MiB";
+    cause = "larger than " + std::to_string(largest >> 20) + " MiB: not " + kind;
     return false;
   }
   return true;

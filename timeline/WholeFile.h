@@ -7,9 +7,10 @@
 #include <string>
 
 // Reads the file into `text`. False with `cause` set when it cannot be opened or read
-// ("cannot open: No such file or directory") or holds more than `largest` bytes (a device
-// such as /dev/zero would otherwise be read forever).
-bool ReadWholeFile(const std::string& path, size_t largest, std::string& text, std::string& cause);
+// ("cannot open: No such file or directory") or holds more than `largest` bytes, which
+// `kind` ("a production file") cannot be: "larger than 16 MiB: not a production file". A
+// device such as /dev/zero would otherwise be read forever.
+bool ReadWholeFile(const std::string& path, size_t largest, const char* kind, std::string& text, std::string& cause);
 
 // Writes `text` to a new file beside `path`, then renames it over `path`. False with
 // `cause` set to the system's reason ("Permission denied") on failure; the new file is
