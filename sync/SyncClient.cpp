@@ -148,6 +148,10 @@ bool SyncClient::Deliver(const EditorEvent& event) {
   while (!Events.Push(event)) {
     // The frame loop is behind: wait for it rather than lose a key. The editor waits
     // meanwhile, as its sends fill the socket.
+    if (!ReportedBehind) {
+      Log("sync: the frame loop is " + std::to_string(Events.Capacity()) + " messages behind the editor; reading waits for it");
+      ReportedBehind = true;
+    }
     WaitingForRoom.store(true, std::memory_order_release);
     if (Stopping.load(std::memory_order_acquire)) return false;
     Wait(-1, 0, 100);
@@ -260,6 +264,7 @@ int SyncClient::Connect(std::string& failure) {
 void SyncClient::Serve(int socket) {
   // Rows shown before the editor was there are stale: at a connection the editor leads.
   PendingRow.store(-1, std::memory_order_release);
+  ReportedBehind = false;
   IsConnected.store(true, std::memory_order_release);
   Log("sync: connected to " + Address());
 

@@ -103,6 +103,8 @@ class SyncClient {
   std::atomic<bool> WaitingForRoom{false};
   std::atomic<int64_t> PendingRow{-1};  // a row to send, or -1
 
+  bool ReportedBehind = false;  // the link's own: the line for a full ring went out on this connection
+
   // The frame loop's own.
   uint32_t RequestedCount = 0;
   int64_t LastRowNamed = -1;

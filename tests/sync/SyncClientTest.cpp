@@ -394,6 +394,9 @@ TEST(SyncClient, AnEditorFasterThanTheFrameLoopLosesNoKey) {
   const std::vector<SyncKey>& written = link.Tracks[0].Keys();
   ASSERT_EQ(written.size(), 500u);
   for (uint32_t row = 0; row < 500; ++row) EXPECT_EQ(written[row].Value, static_cast<float>(row));
+  const std::vector<std::string> lines = link.LogLines();
+  ASSERT_EQ(lines.size(), 2u) << "one line however often the ring fills";
+  EXPECT_EQ(lines[1], "sync: the frame loop is 8 messages behind the editor; reading waits for it");
 }
 
 TEST(SyncClient, GoesAtOnceWhileConnectedOrTrying) {
