@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
 #include "platform/SdlPlatform.h"
 #include "tools/demo-capture/CaptureLoop.h"
 #include "tools/demo-capture/CaptureRange.h"
@@ -52,7 +52,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
-bool StartEncoder(EncoderProcess& encoder, const std::string& ffmpeg, const FrameRenderer& renderer,
+bool StartEncoder(EncoderProcess& encoder, const std::string& ffmpeg, const Session& renderer,
                   const CaptureRange& range, const std::string& out, const char* preset, int threads) {
   EncoderSettings settings;
   settings.Width = renderer.Width();
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
   const std::string out = "/tmp/bench-capture-" + std::to_string(getpid()) + ".mp4";
 
   SdlPlatform::UseOffscreenDriverWithoutDisplay();
-  FrameRenderer renderer;
+  Session renderer;
   std::fflush(stdout);
   if (!renderer.Open()) {
     std::fprintf(stderr, "bench-capture: the window could not be opened\n");
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
 
   start = Clock::now();
   for (int64_t k = 0; k < frames; ++k) renderer.RenderFrame(range.FrameTime(k), pixels.data());
-  Row("render + read-back (FrameRenderer::RenderFrame)", frames, Seconds(start));
+  Row("render + read-back (Session::RenderFrame)", frames, Seconds(start));
 
   {
     // Read-back as demo-capture does it, into a ring that nobody drains to an encoder.

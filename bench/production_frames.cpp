@@ -1,5 +1,5 @@
 // bench-production: renders the production at evenly spaced timeline times through
-// FrameRenderer (the path of demo-frame and demo-capture) on SDL's offscreen driver and
+// Session (the path of demo-frame and demo-capture) on SDL's offscreen driver and
 // prints the median and 99th-percentile frame times, then the same frames with every scene
 // replaced by an empty one (same cameras, nothing to draw): the floor of the compositor,
 // the render-target passes and the read-back.
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
 #include "platform/RenderTarget.h"
 #include "production/Script.h"
 #include "render/ReadBack.h"
@@ -52,7 +52,7 @@ double Percentile(std::vector<double> values, double fraction) {
 }
 
 // Times one frame through the frame tools' path into `timing`.
-void TimeFrame(FrameRenderer& renderer, int32_t time, std::vector<uint8_t>& pixels, Timing& timing) {
+void TimeFrame(Session& renderer, int32_t time, std::vector<uint8_t>& pixels, Timing& timing) {
   const auto start = Clock::now();
   timing.Polygons += renderer.Render(time);
   renderer.Finish();
@@ -136,7 +136,7 @@ struct Breakdown : FrameProbe {
   }
 };
 
-void BreakDown(FrameRenderer& renderer, const std::vector<int32_t>& times, std::vector<uint8_t>& pixels,
+void BreakDown(Session& renderer, const std::vector<int32_t>& times, std::vector<uint8_t>& pixels,
                Breakdown& breakdown) {
   Script* script = renderer.Playing();
   if (!script) return;
@@ -183,7 +183,7 @@ struct PassTimer : FrameProbe {
   }
 };
 
-void TimeFirstUse(FrameRenderer& renderer, char* line, size_t size) {
+void TimeFirstUse(Session& renderer, char* line, size_t size) {
   Script* script = renderer.Playing();
   if (!script) return;
   PassTimer timer;
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
   // The first use of each layer, on a renderer of its own so that the passes below start
   // from nothing drawn.
   {
-    FrameRenderer fresh;
+    Session fresh;
     if (!fresh.Open()) return 1;
     // Printed with the figures, after the start-up lines of the other renderers.
     TimeFirstUse(fresh, firstUseLine, sizeof firstUseLine);
@@ -281,12 +281,12 @@ int main(int argc, char** argv) {
 
   // The production from data/ here, and the empty stand-in from a temporary folder; each
   // renderer reads its data when it opens.
-  FrameRenderer content;
+  Session content;
   if (!content.Open()) return 1;
   std::string pattern = (std::filesystem::temp_directory_path() / "bench-production-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const std::filesystem::path emptyFolder = pattern;
-  FrameRenderer empty;
+  Session empty;
   bool opened = WriteEmptyScenes(emptyFolder);
   if (opened) {
     std::filesystem::current_path(emptyFolder);

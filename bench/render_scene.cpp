@@ -192,7 +192,7 @@ struct Stage {
 
   bool Open() {
     Window = std::make_unique<GLWindow>(Platform);
-    if (!Window->Create("bench-render", 0, 0, 320, 240, 0, false) || !Window->MakeCurrent()) {
+    if (!Window->Create("bench-render", 320, 240, 0, false) || !Window->MakeCurrent()) {
       std::fprintf(stderr, "bench-render: cannot open the GL window\n");
       return false;
     }
@@ -209,7 +209,7 @@ struct Stage {
     Renderer.Prepare();
     // The first passes make the driver compile its programs for every state
     // combination; measure the steady state that the production runs in.
-    for (int i = 0; i < WarmUpPasses; ++i) Renderer.RenderScene(Window.get(), *Target, false);
+    for (int i = 0; i < WarmUpPasses; ++i) Renderer.RenderScene(*Target, false);
     glFinish();
     return true;
   }
@@ -241,7 +241,7 @@ void EmptyPass(benchmark::State& state) {
 void ScenePass(benchmark::State& state) {
   Stage& stage = *TheStage;
   for (auto _ : state) {
-    stage.Renderer.RenderScene(stage.Window.get(), *stage.Target, false);
+    stage.Renderer.RenderScene(*stage.Target, false);
     glFinish();
   }
   state.counters["triangles"] = stage.Scene->PolyCount();

@@ -26,7 +26,7 @@ constexpr float NearestFilter = 9728.0f;
 // One window with four targets, made once for every benchmark.
 struct Stage {
   Stage() : Platform(SdlPlatform::MessageBoxes::StandardError), Window(Platform) {
-    Ready = Window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false) && Window.MakeCurrent();
+    Ready = Window.Create("NOCTURNE", 1024, 768, 0, false) && Window.MakeCurrent();
     for (int i = 0; Ready && i < TargetCount; ++i) {
       auto target = std::make_unique<RenderTarget>();
       target->SetWidth(TargetWidth);

@@ -27,7 +27,7 @@ GLWindow::~GLWindow() = default;
 
 int GLWindow::LiveWindowCount() { return LiveWindows; }
 
-bool GLWindow::Create(const char* title, int /*x*/, int /*y*/, int width, int height, int samples, bool fullscreen) {
+bool GLWindow::Create(const char* title, int width, int height, int samples, bool fullscreen) {
   ClientWidth = width;
   ClientHeight = height;
   SampleCount = samples;
@@ -157,9 +157,8 @@ bool GLWindow::MakeCurrent() { return Backend.MakeCurrent(Window, Context); }
 
 bool GLWindow::ReleaseCurrent() { return Backend.MakeCurrent(nullptr, nullptr); }
 
-bool GLWindow::Show() {
+void GLWindow::Show() {
   if (Window) Backend.ShowWindow(Window);
-  return true;
 }
 
 void GLWindow::ClearToBlank() {
@@ -195,12 +194,9 @@ void GLWindow::Handle(const Event& event, KeyPresses* keys) {
   }
 }
 
-bool GLWindow::Swap() {
-  Backend.Swap(Window);
-  return true;
-}
+void GLWindow::Swap() { Backend.Swap(Window); }
 
-bool GLWindow::Release() {
+void GLWindow::Release() {
   if (Context) {
     ReleaseCurrent();
     Backend.DeleteContext(Context);
@@ -214,10 +210,9 @@ bool GLWindow::Release() {
     Backend.RestoreDisplayMode();
     Backend.ShowCursor(true);
   }
-  return true;
 }
 
-bool GLWindow::Close() {
+void GLWindow::Close() {
   Release();
   if (Counted) {
     --LiveWindows;
@@ -227,7 +222,6 @@ bool GLWindow::Close() {
     Backend.StopVideo();
     VideoStarted = false;
   }
-  return true;
 }
 
 void GLWindow::SetTitle(const char* text) {

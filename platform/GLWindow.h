@@ -24,20 +24,20 @@ class GLWindow {
 
   // Opens the window (hidden, no context current on success): centred on the
   // desktop, or borderless at the origin with the display switched to the
-  // first mode of its width at 32 bits per pixel. `x` and `y` are not used.
+  // first mode of its width at 32 bits per pixel.
   // Shows message boxes for every failure; false when the window cannot be used.
-  bool Create(const char* title, int x, int y, int width, int height, int samples, bool fullscreen);
+  bool Create(const char* title, int width, int height, int samples, bool fullscreen);
   bool MakeCurrent();
   bool ReleaseCurrent();
-  bool Show();
+  void Show();
   // Clears the back buffer to transparent black (the window's context must be current).
   void ClearToBlank();
   // Handles every queued event; false once a quit request (Escape, closing the window) is
   // pending, which it stays. Other key presses are added to `keys` when one is given.
   bool PumpMessages(KeyPresses* keys = nullptr);
-  bool Swap();
-  bool Release();  // frees context and window; restores the display in fullscreen
-  bool Close();    // Release, then leaves the live-window count
+  void Swap();
+  void Release();  // frees context and window; restores the display in fullscreen
+  void Close();    // Release, then leaves the live-window count
   void SetTitle(const char* text);
 
   int Width() const { return ClientWidth; }

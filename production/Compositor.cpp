@@ -1,6 +1,6 @@
 // The Script's compositor: once per frame it collects the layers active at the timeline
 // time, stacks them by Order, renders each into a render target of its own and blends the
-// render targets onto the window's back buffer. Called by the driver's frame loop.
+// render targets onto the window's back buffer. Called by the session's frame loop.
 // Nothing in a frame allocates, opens files or prints, except the warning when targets run
 // out; WarmUp, run once while the production is built, keeps a list of what it has drawn.
 #include <algorithm>
@@ -19,7 +19,7 @@ void Script::RenderLayerScene(::Scene& scene, RenderTarget& target, int32_t anim
   scene.SetTime(animationTime, false);  // an unchanged time is not evaluated again
   scene.SetCamera(cameraName);
   Renderer->SetScene(&scene);
-  Renderer->RenderScene(Window, target, transparentBackground);
+  Renderer->RenderScene(target, transparentBackground);
 }
 
 void Script::CollectActiveLayers(int time) {

@@ -1,12 +1,12 @@
 // The production's build step: a Script filled from a production description (its scene
 // files, its layers, its render targets) in a fixed order, with a blank frame presented
-// between the stages. The built-in production takes the same path. Called once at start-up
-// by the demo and the frame tools, and by the player at every reload.
+// between the stages. The built-in production takes the same path. Called by the session at
+// start-up and at every reload.
 #include <algorithm>
 #include <memory>
 
 #include "platform/GLWindow.h"
-#include "production/Production.h"
+#include "production/ProductionBuild.h"
 #include "production/Script.h"
 #include "timeline/Layer.h"
 #include "timeline/ProductionFile.h"
@@ -37,8 +37,4 @@ std::unique_ptr<Script> BuildScript(const ProductionDescription& production, GLW
   script->WarmUp();
   presentBlankFrame();
   return script;
-}
-
-std::unique_ptr<Production> BuildProduction(GLWindow& window, const std::function<void()>& presentBlankFrame) {
-  return BuildScript(BuiltInProduction(), window, presentBlankFrame);
 }

@@ -1,6 +1,6 @@
 // Script: the production's timeline object. Owns the scene registry with the loaded scenes,
 // the layers, the pool of render targets, the SceneRenderer and the TextureList; refers to
-// the window. Filled by BuildProduction at start-up; the driver calls Render once per frame.
+// the window. Filled by BuildScript; the session calls Render once per frame.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "production/FrameProbe.h"
 #include "timeline/Layer.h"
-#include "production/Production.h"
 #include "scene/Scene.h"
 
 class GLWindow;
@@ -26,14 +25,14 @@ struct SceneEntry {
   std::unique_ptr<::Scene> Scene;  // null until LoadScenes has loaded the file
 };
 
-class Script : public Production {
+class Script {
  public:
   static constexpr int MaxRenderTargets = 32;
 
   Script();
   // Releases layers, render targets, textures, renderer and scenes. The window must still
   // be open: its context is made current so that the GL objects go with a live share group.
-  ~Script() override;
+  virtual ~Script();
   Script(const Script&) = delete;
   Script& operator=(const Script&) = delete;
 
@@ -56,16 +55,18 @@ class Script : public Production {
   // Keeps the layer when its alias names a loaded scene (returns true); otherwise warns
   // and discards it.
   bool AddLayer(std::unique_ptr<Layer> layer);
-  // Creates the four render targets: the window's width, width / AspectRatio high. False
-  // at the first one that cannot be made; the pool keeps those made before it.
+  // Creates the render targets of the layout (by default four: the window's width,
+  // width / AspectRatio high). False at the first one that cannot be made; the pool keeps
+  // those made before it.
   bool Init();
   // Creates one render target sharing the window context's textures and display lists and
   // adds it to the pool; false (and not added) when it cannot be made or the pool is full.
   bool AddRenderTarget(int32_t width, int32_t height, float filter);
 
   // The compositor (Compositor.cpp): draws the layers active at `time` into the window's
-  // back buffer, stacked by Order; returns the polygon count of the scenes drawn.
-  int Render(int time) override;
+  // back buffer, stacked by Order; returns the polygon count of the scenes drawn. Virtual
+  // only so that the session's tests can script their frames.
+  virtual int Render(int time);
   // Draws each layer's first frame into the render target it will use, once for every
   // combination of scene, background and target, and one composite onto the window, so
   // that the GL driver has built its programs before the first frame is timed. Leaves the

@@ -1,7 +1,7 @@
 // PixelReader: reads finished frames out of the window's back buffer one frame late, through
 // two GL pixel buffer objects, so the copy of frame k overlaps the drawing of frame k + 1.
 // Owns the buffer objects (released in the window's context, which must still be current).
-// Used by the capture loop after FrameRenderer::Render.
+// Used by the capture loop after Session::Render.
 #pragma once
 
 #include <cstddef>

@@ -110,7 +110,7 @@ void SceneRenderer::CreateMaterialTexture(TextureSlot& slot) {
   slot.Texture = Textures->Add(*slot.Image);
 }
 
-void SceneRenderer::RenderScene(GLWindow* /*window*/, RenderTarget& target,
+void SceneRenderer::RenderScene(RenderTarget& target,
                                 bool transparentBackground) {
   if (Scene == nullptr || Scene->ActiveCamera == nullptr) return;
   const Camera& camera = *Scene->ActiveCamera;

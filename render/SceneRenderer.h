@@ -59,10 +59,10 @@ class SceneRenderer {
   // One off-screen pass of the scene into the target, ending with the picture
   // in the target's texture. Its alpha is 1 everywhere with an opaque
   // background and the coverage of what was drawn with a transparent one
-  // (Coverage.h). `window` is not used. Without a scene or an active camera
+  // (Coverage.h). Without a scene or an active camera
   // nothing happens and the texture keeps its old picture. The target's
   // context is left current.
-  void RenderScene(GLWindow* window, RenderTarget& target, bool transparentBackground);
+  void RenderScene(RenderTarget& target, bool transparentBackground);
 
   // Steps of Prepare and RenderScene, public so that tools and tests can run
   // one step on its own: each needs a current GL context, and all but

@@ -36,14 +36,16 @@ LibraryVersion FoundMpg123Version() {
   return found;
 }
 
-bool SoundLibrariesSupported() {
+bool SoundLibrariesSupported() { return LibrariesSupported(FoundSdlVersion(), FoundMpg123Version()); }
+
+bool LibrariesSupported(LibraryVersion sdl, LibraryVersion mpg123) {
   const struct {
     const char* name;
     LibraryVersion found;
     LibraryVersion minimum;
   } libraries[] = {
-      {"SDL2", FoundSdlVersion(), MinimumSdlVersion},
-      {"libmpg123", FoundMpg123Version(), MinimumMpg123Version},
+      {"SDL2", sdl, MinimumSdlVersion},
+      {"libmpg123", mpg123, MinimumMpg123Version},
   };
   bool supported = true;
   for (const auto& library : libraries) {

@@ -32,5 +32,7 @@ LibraryVersion FoundMpg123Version();
 // The start-up check: true when both libraries are at least the minimum versions. When one
 // is older, also writes one line on standard error naming it and both versions.
 bool SoundLibrariesSupported();
+// The same check for the versions given.
+bool LibrariesSupported(LibraryVersion sdl, LibraryVersion mpg123);
 
 }  // namespace sound

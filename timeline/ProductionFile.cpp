@@ -62,7 +62,7 @@ ProductionDescription BuiltInProduction() {
   ProductionDescription production;
   production.Name = "NOCTURNE";
   production.Music = "data/nocturne.mp3";
-  production.End = 221250;
+  production.End = ProductionEndMs;
   for (const SceneRow& row : SceneRegistry) production.Scenes.push_back({row.Alias, row.File});
   production.Layers.assign(std::begin(Timeline), std::end(Timeline));
   return production;

@@ -7,6 +7,9 @@
 
 #include "timeline/Layer.h"
 
+// Timeline time of the last frame: 29.5 patterns of 7500 ms.
+constexpr int32_t ProductionEndMs = 221250;
+
 // Width / height of the render targets: as wide as the window, half as high.
 constexpr float ProductionAspectRatio = 2.0f;
 

@@ -1,5 +1,5 @@
 // The generated production as the viewer sees it: rendered through the demo's
-// own frame path (FrameRenderer, as demo-frame does) at every sixteenth of a
+// own frame path (Session, as demo-frame does) at every sixteenth of a
 // pattern (468 ms) from 0 ms on, each frame must show a picture wherever an
 // opaque layer stands at half opacity or more, and from 221250 ms on the
 // frame is black. Through the finale every opaque layer's render target stays
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
 #include "support/TempFolder.h"
 #include "timeline/ProductionFile.h"
 #include "platform/RenderTarget.h"
@@ -69,12 +69,12 @@ class ContentFrames : public ::testing::Test {
     ASSERT_EQ(access((build + "/data/scene.vx8").c_str(), R_OK), 0) << "no generated data folder in " << build;
     ASSERT_EQ(chdir(build.c_str()), 0);
     SdlPlatform::UseOffscreenDriverWithoutDisplay();
-    Renderer = std::make_unique<FrameRenderer>();
+    Renderer = std::make_unique<Session>();
     ASSERT_TRUE(Renderer->Open());
     Pixels.resize(static_cast<size_t>(Renderer->Width()) * Renderer->Height() * 4);
   }
 
-  std::unique_ptr<FrameRenderer> Renderer;
+  std::unique_ptr<Session> Renderer;
   std::vector<uint8_t> Pixels;
 };
 
@@ -167,7 +167,7 @@ TEST(ProductionFileOfTheBuiltIn, PlaysExactlyAsTheBuiltInProduction) {
     Run run;
     testing::internal::CaptureStdout();
     {
-      FrameRenderer renderer;
+      Session renderer;
       if (renderer.Open(production)) {
         std::vector<uint8_t> pixels(static_cast<size_t>(renderer.Width()) * renderer.Height() * 4);
         for (int32_t time : times) {

@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "driver/DemoDriver.h"
+#include "driver/Session.h"
 #include "platform/GLWindow.h"
-#include "production/Production.h"
+#include "production/ProductionBuild.h"
+#include "production/Script.h"
 #include "production/ProductionFixtures.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST_F(DemoWindowTest, ProductionWithoutContentDrawsBlackFramesWithNoPolygons) {
   fixtures::WorkingFolder inside(empty.Path);
   int blankFrames = 0;
   testing::internal::CaptureStdout();  // the loader's lines for every missing file
-  std::unique_ptr<Production> production = BuildProduction(*Window.Window, [&] {
+  std::unique_ptr<Script> production = BuildScript(BuiltInProduction(), *Window.Window, [&] {
     ++blankFrames;
     PresentBlankFrame(*Window.Window);
   });

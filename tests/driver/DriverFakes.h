@@ -1,4 +1,4 @@
-// A scripted production for the demo driver and frame loop tests, run over a FakePlatform
+// A scripted production (a Script whose frames are scripted) for the session and demo tests, run over a FakePlatform
 // and a FakeMusic: its frames go into the platform's call log beside the window's and the
 // music's calls, each frame moves the platform's clock on by the time a frame takes, and
 // it can press Escape (or close the window) during a chosen frame.
@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "production/Production.h"
+#include "production/Script.h"
 #include "support/FakePlatform.h"
 
-class FakeProduction : public Production {
+class FakeProduction : public Script {
  public:
   FakeProduction(FakePlatform& platform, uint32_t frameMs, int polycount)
-      : Machine(platform), FrameMs(frameMs), Polycount(polycount) {}
+      : Machine(platform), FrameMs(frameMs), PolyCount(polycount) {}
   ~FakeProduction() override { Machine.Calls.push_back("production.Destroyed"); }
 
   int Render(int time) override {
@@ -22,7 +22,7 @@ class FakeProduction : public Production {
     Times.push_back(time);
     Machine.AdvanceClock(FrameMs);
     if (static_cast<int>(Times.size()) == QuitDuringFrame) Machine.QueueEvent(Quit);
-    return Polycount;
+    return PolyCount;
   }
 
   int QuitDuringFrame = 0;  // 1-based; 0: never
@@ -32,5 +32,5 @@ class FakeProduction : public Production {
  private:
   FakePlatform& Machine;
   uint32_t FrameMs;
-  int Polycount;
+  int PolyCount;
 };

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/Player.h"
+#include "driver/Session.h"
 #include "platform/GLWindow.h"
 #include "production/ProductionFixtures.h"
 #include "production/Script.h"
@@ -44,7 +44,7 @@ constexpr Rgb LitBar{255, 140, 26};  // the strip's bar of an active layer
 // asked for (the scripted music never reads the file).
 std::string ProductionText(int32_t layerStart = 0, bool withMusic = false) {
   return std::string(R"({"name": "PLAYERTEST", "end": 20000,)") + (withMusic ? R"( "music": "song.mp3",)" : "") + R"(
-  "render_targets": {"count": 1, "width": 256, "height": 128},
+  "window": {"width": 256, "height": 192}, "render_targets": {"count": 1, "width": 256, "height": 128},
   "scenes": [{"alias": "QUAD", "file": "quad.vx8"}],
   "layers": [{"start": )" +
          std::to_string(layerStart) + R"(, "end": 20000, "scene": "QUAD", "camera": "Camera01"}]}
@@ -80,44 +80,46 @@ class PlayerTest : public testing::Test {
     ReplaceText(ProductionPath(), ProductionText());
     std::string error;
     ASSERT_TRUE(ReadProductionFile(ProductionPath(), Description, error)) << error;
-    Window = std::make_unique<GLWindow>(Backend);
-    ASSERT_TRUE(Window->Create("player test", 0, 0, WindowWidth, WindowHeight, 0, false));
   }
   void TearDown() override {
-    if (ThePlayer) {
+    if (Player) {
       testing::internal::CaptureStdout();
-      ThePlayer.reset();
+      Player.reset();
       testing::internal::GetCapturedStdout();
     }
-    if (Window) Window->Close();
   }
 
   // Builds the production and starts playing at `from`, then shows the first frame.
   void Start(int32_t from) {
-    ThePlayer = std::make_unique<Player>(*Window, Music, Console, Description, ProductionPath());
+    Player = std::make_unique<Session>(Backend, Console);
+    ASSERT_TRUE(Player->OpenWindow(Description, Session::Show::Hidden));
+    Player->EnableAuthoring(ProductionPath());
     testing::internal::CaptureStdout();  // the Script's loading lines
-    const bool built = ThePlayer->Build();
+    const bool built = Player->Build() && Player->Playing()->AllScenesLoaded();
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(built) << printed;
-    ThePlayer->Start(from);
-    ASSERT_TRUE(ThePlayer->Frame());
+    Player->UseClock(Music, Session::Clock::Steered);
+    Player->Start(from);
+    Console.str("");  // the window's opening line; the tests read what follows
+    Backend.Swaps = 0;  // the start-up's black frames; the tests count the player's own
+    ASSERT_TRUE(Player->Frame());
   }
 
   // Presses the keys in one go and lets the player take one turn; false once it quits.
   bool Press(std::initializer_list<int> keys) {
     for (int key : keys) Backend.QueueKey(key);
-    return ThePlayer->Frame();
+    return Player->Frame();
   }
   bool Press(int key) { return Press({key}); }
   void Pause() {
     ASSERT_TRUE(Press(KeySpace));
-    ASSERT_TRUE(ThePlayer->IsPaused());
+    ASSERT_TRUE(Player->Paused());
   }
 
   // Frames until `done`, or false after about five seconds (the watcher polls every 200 ms).
   bool FramesUntil(const std::function<bool()>& done) {
     for (int turn = 0; turn < 250; ++turn) {
-      if (!ThePlayer->Frame()) return false;
+      if (!Player->Frame()) return false;
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -126,7 +128,7 @@ class PlayerTest : public testing::Test {
   // Frames for about 600 ms: long enough for the watcher to have noticed anything there was.
   void FramesForAWhile() {
     for (int turn = 0; turn < 30; ++turn) {
-      ThePlayer->Frame();
+      Player->Frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
@@ -142,7 +144,7 @@ class PlayerTest : public testing::Test {
     return happened;
   }
   std::function<bool()> Reloaded(int times) const {
-    return [this, times] { return ThePlayer->Reloads() == times; };
+    return [this, times] { return Player->Reloads() == times; };
   }
 
   std::string Title() const { return Backend.Titles.empty() ? "" : Backend.Titles.back(); }
@@ -168,8 +170,8 @@ class PlayerTest : public testing::Test {
   }
 
   // The picture beside the centre line, left and right, in the window's last frame.
-  Rgb LeftSide() const { return fixtures::PixelAt(*Window, WindowWidth / 8, WindowHeight / 2); }
-  Rgb RightSide() const { return fixtures::PixelAt(*Window, WindowWidth * 7 / 8, WindowHeight / 2); }
+  Rgb LeftSide() const { return fixtures::PixelAt(*Player->Window(), WindowWidth / 8, WindowHeight / 2); }
+  Rgb RightSide() const { return fixtures::PixelAt(*Player->Window(), WindowWidth * 7 / 8, WindowHeight / 2); }
   // The quad is on one side and the backdrop on the other; which side tells the time.
   void ExpectQuadOnOneSide(const Rgb& backdrop = Backdrop) const {
     const Rgb left = LeftSide();
@@ -184,28 +186,27 @@ class PlayerTest : public testing::Test {
 
   fixtures::TempFolder Folder;
   ScriptedSdlPlatform Backend;
-  std::unique_ptr<GLWindow> Window;
   Lines MusicLog;
   FakeMusic Music{MusicLog, &Backend};
   std::ostringstream Console;
   ProductionDescription Description;
-  std::unique_ptr<Player> ThePlayer;
+  std::unique_ptr<Session> Player;
   std::string Printed;
 };
 
 TEST_F(PlayerTest, StartsSilentAtTheGivenTimeAndShowsItInTheTitle) {
   Start(5050);
   EXPECT_EQ(MusicLog, (Lines{"music.Stop", "music.Seek 5000", "music.Play"}));  // no music: the silent clock
-  EXPECT_EQ(ThePlayer->Time(), 5050);
-  EXPECT_FALSE(ThePlayer->IsPaused());
+  EXPECT_EQ(Player->Time(), 5050);
+  EXPECT_FALSE(Player->Paused());
   EXPECT_EQ(Title(), "PLAYERTEST :: 0.00 FPS, PATTERN 0, TIME 00:05.050, POLYCOUNT 2");
   EXPECT_EQ(Backend.Swaps, 1);
   ExpectQuadOnOneSide();
 
   // The picture follows the music: two seconds of clock later it shows 00:07.050.
   Backend.AdvanceClock(2000);
-  ASSERT_TRUE(ThePlayer->Frame());
-  EXPECT_EQ(ThePlayer->Time(), 7050);
+  ASSERT_TRUE(Player->Frame());
+  EXPECT_EQ(Player->Time(), 7050);
   EXPECT_EQ(Backend.Swaps, 2);
 }
 
@@ -233,14 +234,14 @@ TEST_P(PlayerSeekTest, KeysMoveTheMusicAndThePictureFollows) {
   if (paused) Pause();
   const int swapsBefore = Backend.Swaps;
   for (const Key& key : c.Keys) Backend.QueueKey(key.Code, key.Repeat);
-  ASSERT_TRUE(ThePlayer->Frame());
+  ASSERT_TRUE(Player->Frame());
 
-  EXPECT_EQ(ThePlayer->Time(), c.Time);
+  EXPECT_EQ(Player->Time(), c.Time);
   EXPECT_EQ(LastSeek(), "music.Seek " + std::to_string(std::max(c.Time - Lead, 0)));
   EXPECT_EQ(Backend.Swaps, swapsBefore + 1) << "the new frame is shown at once";
   EXPECT_NE(Title().find(TimeField(c.Time)), std::string::npos) << Title();
   if (paused) {
-    EXPECT_TRUE(ThePlayer->IsPaused());
+    EXPECT_TRUE(Player->Paused());
     EXPECT_TRUE(TitlePaused()) << Title();
     EXPECT_EQ(CountMusicCalls("music.SetPaused 0"), 0u) << "a seek does not resume";
   }
@@ -268,7 +269,7 @@ TEST_F(PlayerTest, SpacePausesAndResumesPictureMusicAndTitleTogether) {
   Start(5050);
   ASSERT_TRUE(Press(KeySpace));
   EXPECT_EQ(MusicLog.back(), "music.SetPaused 1");
-  EXPECT_TRUE(ThePlayer->IsPaused());
+  EXPECT_TRUE(Player->Paused());
   EXPECT_TRUE(TitlePaused()) << Title();
   // Resumed in the next frame, the title drops the mark with that frame.
   ASSERT_TRUE(Press(KeySpace));
@@ -282,18 +283,18 @@ TEST_F(PlayerTest, SpacePausesAndResumesPictureMusicAndTitleTogether) {
   const int swaps = Backend.Swaps;
   const uint32_t slept = Backend.SleptMs;
   Backend.AdvanceClock(3000);
-  ASSERT_TRUE(ThePlayer->Frame());
-  EXPECT_EQ(ThePlayer->Time(), 5050);
+  ASSERT_TRUE(Player->Frame());
+  EXPECT_EQ(Player->Time(), 5050);
   EXPECT_EQ(Backend.Swaps, swaps);
   EXPECT_GT(Backend.SleptMs, slept);
 
   ASSERT_TRUE(Press(KeySpace));
   EXPECT_EQ(MusicLog.back(), "music.SetPaused 0");
-  EXPECT_FALSE(ThePlayer->IsPaused());
+  EXPECT_FALSE(Player->Paused());
   EXPECT_FALSE(TitlePaused()) << Title();
   Backend.AdvanceClock(1000);
-  ASSERT_TRUE(ThePlayer->Frame());
-  EXPECT_EQ(ThePlayer->Time(), 6050);
+  ASSERT_TRUE(Player->Frame());
+  EXPECT_EQ(Player->Time(), 6050);
 }
 
 TEST_F(PlayerTest, WhilePausedASeekShowsTheNewFrameAtOnce) {
@@ -309,8 +310,8 @@ TEST_F(PlayerTest, WhilePausedASeekShowsTheNewFrameAtOnce) {
   // One frame at the new time, drawn without the music or the clock moving.
   EXPECT_EQ(Backend.Swaps, swaps + 1);
   EXPECT_EQ(Backend.Ticks(), clock);
-  EXPECT_EQ(ThePlayer->Time(), 10050);
-  EXPECT_TRUE(ThePlayer->IsPaused());
+  EXPECT_EQ(Player->Time(), 10050);
+  EXPECT_TRUE(Player->Paused());
   EXPECT_NE(Title().find("TIME 00:10.050, POLYCOUNT 2 [PAUSED]"), std::string::npos) << Title();
   // The quad has moved to the other half.
   ExpectQuadOnOneSide();
@@ -321,30 +322,30 @@ TEST_F(PlayerTest, WhilePausedASeekShowsTheNewFrameAtOnce) {
 TEST_F(PlayerTest, AtTheEndThePictureHoldsAndSpaceStartsOver) {
   Start(19050);
   Backend.AdvanceClock(2000);  // the music runs past the end
-  ASSERT_TRUE(ThePlayer->Frame());
-  EXPECT_EQ(ThePlayer->Time(), End);
-  EXPECT_TRUE(ThePlayer->IsPaused());
+  ASSERT_TRUE(Player->Frame());
+  EXPECT_EQ(Player->Time(), End);
+  EXPECT_TRUE(Player->Paused());
   EXPECT_NE(Title().find(TimeField(End)), std::string::npos) << Title();
   EXPECT_TRUE(TitlePaused()) << Title();
 
   ASSERT_TRUE(Press(KeySpace));
-  EXPECT_FALSE(ThePlayer->IsPaused());
+  EXPECT_FALSE(Player->Paused());
   EXPECT_EQ(LastSeek(), "music.Seek 0");
-  EXPECT_EQ(ThePlayer->Time(), Lead);
+  EXPECT_EQ(Player->Time(), Lead);
 
   // With a loop, from the loop's start.
-  ThePlayer->SetLoop(8050, 12050);
+  Player->SetLoop(8050, 12050);
   ASSERT_TRUE(Press(KeyEnd));  // not a key the player acts on
   ASSERT_TRUE(Press(KeyPageDown));
   ASSERT_TRUE(Press(KeyPageDown));
-  EXPECT_EQ(ThePlayer->Time(), 8050) << "a loop catches the music before the end";
-  ThePlayer->SetLoop(-1, -1);
+  EXPECT_EQ(Player->Time(), 8050) << "a loop catches the music before the end";
+  Player->SetLoop(-1, -1);
   ASSERT_TRUE(Press(KeyPageDown));
   ASSERT_TRUE(Press(KeyPageDown));
-  ASSERT_TRUE(ThePlayer->IsPaused());
-  ThePlayer->SetLoop(8050, 12050);
+  ASSERT_TRUE(Player->Paused());
+  Player->SetLoop(8050, 12050);
   ASSERT_TRUE(Press(KeySpace));
-  EXPECT_EQ(ThePlayer->Time(), 8050);
+  EXPECT_EQ(Player->Time(), 8050);
 }
 
 struct LoopMarkCase {
@@ -367,14 +368,14 @@ TEST_F(PlayerTest, BracketsSetTheLoopAndBackspaceClearsIt) {
   Pause();
   for (const LoopMarkCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    ThePlayer->SetLoop(-1, -1);
+    Player->SetLoop(-1, -1);
     ASSERT_TRUE(Press(KeyHome));
     ASSERT_TRUE(Press({KeyPageDown}));
     ASSERT_TRUE(Press({KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyLeft}));
-    ASSERT_EQ(ThePlayer->Time(), 5050);
+    ASSERT_EQ(Player->Time(), 5050);
     for (int key : c.Keys) ASSERT_TRUE(Press(key));
-    EXPECT_EQ(ThePlayer->LoopFrom(), c.From);
-    EXPECT_EQ(ThePlayer->LoopTo(), c.To);
+    EXPECT_EQ(Player->LoopFrom(), c.From);
+    EXPECT_EQ(Player->LoopTo(), c.To);
   }
 }
 
@@ -382,31 +383,31 @@ TEST_F(PlayerTest, ThePlayingLoopWrapsWhenThePositionPassesItsEnd) {
   Start(5050);
   const auto wraps = [this] { return CountMusicCalls("music.Seek 5000") - 1; };  // the start's seek is one
   ASSERT_TRUE(Press({'[', KeyRight, KeyRight}));
-  ASSERT_EQ(ThePlayer->Time(), 7050);
+  ASSERT_EQ(Player->Time(), 7050);
   // Setting the end where the music is wraps at once, in the same turn.
   ASSERT_TRUE(Press(']'));
-  EXPECT_EQ(ThePlayer->LoopFrom(), 5050);
-  EXPECT_EQ(ThePlayer->LoopTo(), 7050);
-  EXPECT_EQ(ThePlayer->Time(), 5050);
+  EXPECT_EQ(Player->LoopFrom(), 5050);
+  EXPECT_EQ(Player->LoopTo(), 7050);
+  EXPECT_EQ(Player->Time(), 5050);
   EXPECT_EQ(wraps(), 1u);
 
   Backend.AdvanceClock(1500);
-  ASSERT_TRUE(ThePlayer->Frame());
-  EXPECT_EQ(ThePlayer->Time(), 6550);
+  ASSERT_TRUE(Player->Frame());
+  EXPECT_EQ(Player->Time(), 6550);
   EXPECT_EQ(wraps(), 1u);
 
   // Past the end: the frame shown is the loop start's.
   Backend.AdvanceClock(600);
-  ASSERT_TRUE(ThePlayer->Frame());
+  ASSERT_TRUE(Player->Frame());
   EXPECT_EQ(wraps(), 2u);
-  EXPECT_EQ(ThePlayer->Time(), 5050);
+  EXPECT_EQ(Player->Time(), 5050);
   EXPECT_NE(Title().find(TimeField(5050)), std::string::npos) << Title();
 
   // Cleared, the music plays on past the old end.
   ASSERT_TRUE(Press(KeyBackspace));
   Backend.AdvanceClock(3000);
-  ASSERT_TRUE(ThePlayer->Frame());
-  EXPECT_EQ(ThePlayer->Time(), 8050);
+  ASSERT_TRUE(Player->Frame());
+  EXPECT_EQ(Player->Time(), 8050);
   EXPECT_EQ(wraps(), 2u);
 }
 
@@ -415,17 +416,17 @@ TEST_F(PlayerTest, TabShowsAndHidesTheTimelineStripOverThePicture) {
   Pause();
   // Inside the strip (the window's bottom 128 rows), over the lit bar of the one active
   // layer, which is the strip's first row.
-  const auto stripPixel = [this] { return fixtures::PixelAt(*Window, WindowWidth * 3 / 4, WindowHeight - 120); };
+  const auto stripPixel = [this] { return fixtures::PixelAt(*Player->Window(), WindowWidth * 3 / 4, WindowHeight - 120); };
   const Rgb without = stripPixel();
   EXPECT_FALSE(fixtures::Near(without, LitBar, 8)) << without;
-  EXPECT_FALSE(ThePlayer->StripShown());
+  EXPECT_FALSE(Player->StripShown());
 
   ASSERT_TRUE(Press(KeyTab));
-  EXPECT_TRUE(ThePlayer->StripShown());
+  EXPECT_TRUE(Player->StripShown());
   EXPECT_TRUE(fixtures::Near(stripPixel(), LitBar, 8)) << stripPixel();
 
   ASSERT_TRUE(Press(KeyTab));
-  EXPECT_FALSE(ThePlayer->StripShown());
+  EXPECT_FALSE(Player->StripShown());
   EXPECT_TRUE(fixtures::Near(stripPixel(), without, 2)) << stripPixel();
 }
 
@@ -435,10 +436,10 @@ TEST_P(PlayerQuitTest, QuitsAndLaterKeysAreNotActedOn) {
   Start(5050);
   Backend.QueueEvent(GetParam());
   Backend.QueueKey(KeyRight);
-  EXPECT_FALSE(ThePlayer->Frame());
-  EXPECT_EQ(ThePlayer->Time(), 5050);
-  EXPECT_FALSE(ThePlayer->Frame()) << "the quit stays pending";
-  EXPECT_EQ(ThePlayer->Time(), 5050);
+  EXPECT_FALSE(Player->Frame());
+  EXPECT_EQ(Player->Time(), 5050);
+  EXPECT_FALSE(Player->Frame()) << "the quit stays pending";
+  EXPECT_EQ(Player->Time(), 5050);
 }
 
 INSTANTIATE_TEST_SUITE_P(EscapeOrClosingTheWindow, PlayerQuitTest,
@@ -455,28 +456,28 @@ TEST_F(PlayerTest, RunPlaysUntilEscape) {
   ASSERT_TRUE(Press({KeyRight, KeySpace}));
   const int swaps = Backend.Swaps;
   Backend.QueueKey(KeyEscape);
-  ThePlayer->Run();  // returns at the quit, drawing nothing more
+  Player->Run();  // returns at the quit, drawing nothing more
   EXPECT_EQ(Backend.Swaps, swaps);
-  EXPECT_EQ(ThePlayer->Time(), 6050);
-  EXPECT_TRUE(ThePlayer->IsPaused());
+  EXPECT_EQ(Player->Time(), 6050);
+  EXPECT_TRUE(Player->Paused());
 }
 
 TEST_F(PlayerTest, AChangedProductionFileIsPlayedWithinAFewFrames) {
   Start(1050);
   Pause();
-  Script* before = ThePlayer->Playing();
+  Script* before = Player->Playing();
   EXPECT_NE(Title().find("POLYCOUNT 2"), std::string::npos) << Title();
 
   // The layer now starts after the playhead.
   ASSERT_TRUE(AfterChange([this] { ReplaceText(ProductionPath(), ProductionText(3000)); }, Reloaded(1)))
       << Console.str();
 
-  EXPECT_EQ(ThePlayer->Production().Layers.at(0).Start, 3000);
-  EXPECT_NE(ThePlayer->Playing(), before);
+  EXPECT_EQ(Player->Production().Layers.at(0).Start, 3000);
+  EXPECT_NE(Player->Playing(), before);
   EXPECT_EQ(Console.str(), "demo-player: reloaded\n");
   // Shown at once, still paused where it was: no layer is active now.
-  EXPECT_TRUE(ThePlayer->IsPaused());
-  EXPECT_EQ(ThePlayer->Time(), 1050);
+  EXPECT_TRUE(Player->Paused());
+  EXPECT_EQ(Player->Time(), 1050);
   EXPECT_NE(Title().find("POLYCOUNT 0 [PAUSED]"), std::string::npos) << Title();
   EXPECT_TRUE(fixtures::Near(LeftSide(), fixtures::Black, 0)) << LeftSide();
 }
@@ -491,7 +492,7 @@ TEST_F(PlayerTest, AChangedSceneFileIsShownAndADamagedOneKeepsTheLastGoodVersion
                           Reloaded(1)))
       << Console.str();
   ExpectQuadOnOneSide(OtherBackdrop);
-  Script* good = ThePlayer->Playing();
+  Script* good = Player->Playing();
 
   // Damaged: the first half of a good file, as a save cut short leaves it.
   std::string bytes;
@@ -503,8 +504,8 @@ TEST_F(PlayerTest, AChangedSceneFileIsShownAndADamagedOneKeepsTheLastGoodVersion
                           [this] { return Console.str().find("keeping") != std::string::npos; }, true))
       << Console.str();
 
-  EXPECT_EQ(ThePlayer->Reloads(), 1);
-  EXPECT_EQ(ThePlayer->Playing(), good);
+  EXPECT_EQ(Player->Reloads(), 1);
+  EXPECT_EQ(Player->Playing(), good);
   EXPECT_EQ(Console.str(), "demo-player: reloaded\ndemo-player: keeping the last good version\n");
   EXPECT_EQ(CountLines(Printed, "SceneIO: Error"), 1u) << Printed;
   ASSERT_TRUE(Press(KeyTab));  // draws again: still the last good version
@@ -539,8 +540,8 @@ TEST_P(PlayerMusicReloadTest, AChangedMusicFileIsOpenedAgainWhereThePictureIs) {
   if (paused) expected.push_back("music.SetPaused 1");
   expected.push_back("music.Play");
   EXPECT_EQ(MusicLog, expected);
-  EXPECT_EQ(ThePlayer->Time(), 1550);
-  EXPECT_EQ(ThePlayer->IsPaused(), paused);
+  EXPECT_EQ(Player->Time(), 1550);
+  EXPECT_EQ(Player->Paused(), paused);
 }
 
 INSTANTIATE_TEST_SUITE_P(PausedOrPlaying, PlayerMusicReloadTest, testing::Bool(),
@@ -549,7 +550,7 @@ INSTANTIATE_TEST_SUITE_P(PausedOrPlaying, PlayerMusicReloadTest, testing::Bool()
 TEST_F(PlayerTest, ABrokenProductionFileIsReportedOnceAndTheLastGoodVersionPlays) {
   Start(1050);
   Pause();
-  Script* good = ThePlayer->Playing();
+  Script* good = Player->Playing();
 
   ASSERT_TRUE(AfterChange([this] { ReplaceText(ProductionPath(), R"({"name": "PLAYERTEST", "scenes": [)"); },
                           [this] { return !Console.str().empty(); }, true));
@@ -557,10 +558,10 @@ TEST_F(PlayerTest, ABrokenProductionFileIsReportedOnceAndTheLastGoodVersionPlays
   const Lines lines = fixtures::Lines(Console.str());
   ASSERT_EQ(lines.size(), 1u) << Console.str();
   EXPECT_EQ(lines[0].rfind("production: " + ProductionPath() + ":1:", 0), 0u) << lines[0];
-  EXPECT_EQ(ThePlayer->Reloads(), 0);
-  EXPECT_EQ(ThePlayer->Playing(), good);
-  EXPECT_EQ(ThePlayer->Production().Layers.at(0).Start, 0);
-  EXPECT_EQ(ThePlayer->Production().Name, "PLAYERTEST");
+  EXPECT_EQ(Player->Reloads(), 0);
+  EXPECT_EQ(Player->Playing(), good);
+  EXPECT_EQ(Player->Production().Layers.at(0).Start, 0);
+  EXPECT_EQ(Player->Production().Name, "PLAYERTEST");
 
   // A file that reads but cannot be used is refused the same way, once.
   std::string unusable = ProductionText();
@@ -573,7 +574,7 @@ TEST_F(PlayerTest, ABrokenProductionFileIsReportedOnceAndTheLastGoodVersionPlays
   // Repaired: played.
   ASSERT_TRUE(AfterChange([this] { ReplaceText(ProductionPath(), ProductionText(500)); }, Reloaded(1)))
       << Console.str();
-  EXPECT_EQ(ThePlayer->Production().Layers.at(0).Start, 500);
+  EXPECT_EQ(Player->Production().Layers.at(0).Start, 500);
 }
 
 }  // namespace

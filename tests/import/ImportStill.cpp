@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   constexpr int Width = 1024, Height = 512;
   SdlPlatform platform;
   GLWindow window(platform);
-  if (!window.Create("import-still", 0, 0, 320, 240, 0, false) || !window.MakeCurrent()) return 1;
+  if (!window.Create("import-still", 320, 240, 0, false) || !window.MakeCurrent()) return 1;
   auto target = std::make_unique<RenderTarget>();
   target->SetWidth(Width);
   target->SetHeight(Height);
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   renderer->SetTextureList(textures.get());
   renderer->SetScene(&scene);
   renderer->Prepare();
-  renderer->RenderScene(&window, *target, false);
+  renderer->RenderScene(*target, false);
   window.MakeCurrent();
   target->BindTexture();
   std::vector<uint8_t> pixels(static_cast<size_t>(Width) * Height * 4);

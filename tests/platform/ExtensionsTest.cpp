@@ -206,7 +206,7 @@ TEST(LoadExtensions, SeparateBlendFactorsAreOptional) {
 TEST(RenderTargetFailure, ContextRefusedPrintsAndKeepsWindowCurrent) {
   FakePlatform fake;
   GLWindow window(fake);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 1024, 768, 0, false));
   ASSERT_TRUE(window.MakeCurrent());
   fake.Fail("CreateSharedContext", 12);
   {

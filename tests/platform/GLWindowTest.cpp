@@ -26,7 +26,7 @@ class GLWindowTest : public testing::Test {
 
 TEST_F(GLWindowTest, WindowedBuildCallsInOrderAndClosesEverything) {
   GLWindow window(Fake);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 1024, 768, 0, false));
   EXPECT_EQ(GLWindow::LiveWindowCount(), 1);
   EXPECT_EQ(Fake.CurrentContext(), nullptr) << "no context is current after Create";
   window.Close();
@@ -74,7 +74,7 @@ TEST_P(PlacementTest, PositionFrameAndDrawableSize) {
   fake.DrawableScale = c.DrawableScale;
   fake.Modes.clear();  // no display-mode switch here
   GLWindow window(fake);
-  ASSERT_TRUE(window.Create("NOCTURNE", 40, 30, 1024, 768, 0, c.Fullscreen));
+  ASSERT_TRUE(window.Create("NOCTURNE", 1024, 768, 0, c.Fullscreen));
   EXPECT_EQ(fake.CallsStartingWith("CreateWindow"), Lines{c.CreateLine});
   EXPECT_EQ(window.Width(), c.Width);
   EXPECT_EQ(window.Height(), c.Height);
@@ -117,7 +117,7 @@ TEST_P(DisplayModeTest, SearchSwitchAndRestore) {
   fake.Modes = c.Modes;
   if (c.Refuse) fake.Fail("SwitchDisplayMode", 8);
   GLWindow window(fake);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, true));
+  ASSERT_TRUE(window.Create("NOCTURNE", 1024, 768, 0, true));
   Lines switches = fake.CallsStartingWith("SwitchDisplayMode");
   if (c.SwitchLine) {
     EXPECT_EQ(switches, Lines{c.SwitchLine});
@@ -171,7 +171,7 @@ TEST_P(FailureTest, MessageBoxesInOrderAndNothingLeftOver) {
   FakePlatform fake;
   fake.Fail(c.Operation, c.Code);
   GLWindow window(fake);
-  EXPECT_EQ(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false), c.CreateResult);
+  EXPECT_EQ(window.Create("NOCTURNE", 1024, 768, 0, false), c.CreateResult);
   EXPECT_EQ(fake.CallsStartingWith("MessageBox"), c.Boxes);
 
   // The owner closes the window whatever Create returned (as KillOpenGL does),
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GLWindowTest, FailedStepStopsLaterSteps) {
   Fake.Fail("CreateContext", 6);
   GLWindow window(Fake);
-  EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+  EXPECT_FALSE(window.Create("NOCTURNE", 1024, 768, 0, false));
   EXPECT_EQ(Fake.CountCalls("MakeCurrent window1"), 0u);
   EXPECT_EQ(Fake.CountCalls("DrawableSize"), 0u);
   EXPECT_EQ(Fake.CountCalls("DestroyWindow window1"), 1u);
@@ -231,7 +231,7 @@ TEST_F(GLWindowTest, FailedStepStopsLaterSteps) {
 TEST_F(GLWindowTest, MissingExtensionFailsTheStartAndAllowsAFreshOne) {
   Fake.GlExtensionString = "GL_ARB_multisample GL_ARB_framebuffer_object";
   GLWindow window(Fake);
-  EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+  EXPECT_FALSE(window.Create("NOCTURNE", 1024, 768, 0, false));
   EXPECT_EQ(Fake.CallsStartingWith("MessageBox"), Lines{"MessageBox [error] error: No GL_ARB_transpose_matrix"});
   window.Close();
   EXPECT_EQ(Fake.LiveWindows(), 0u);
@@ -241,7 +241,7 @@ TEST_F(GLWindowTest, MissingExtensionFailsTheStartAndAllowsAFreshOne) {
   Fake.GlExtensionString += " GL_ARB_transpose_matrix";
   Fake.Calls.clear();
   GLWindow second(Fake);
-  EXPECT_TRUE(second.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+  EXPECT_TRUE(second.Create("NOCTURNE", 1024, 768, 0, false));
   EXPECT_EQ(Fake.CountCalls("StartVideo"), 1u);
   EXPECT_GT(Fake.CountCalls("GlExtensions"), 0u);
   second.Close();
@@ -249,10 +249,10 @@ TEST_F(GLWindowTest, MissingExtensionFailsTheStartAndAllowsAFreshOne) {
 
 TEST_F(GLWindowTest, SecondWindowSharesVideoAndExtensions) {
   GLWindow first(Fake);
-  ASSERT_TRUE(first.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(first.Create("NOCTURNE", 1024, 768, 0, false));
   size_t extensionQueries = Fake.CountCalls("GlExtensions");
   GLWindow second(Fake);
-  ASSERT_TRUE(second.Create("SECOND", 0, 0, 640, 480, 0, false));
+  ASSERT_TRUE(second.Create("SECOND", 640, 480, 0, false));
   EXPECT_EQ(GLWindow::LiveWindowCount(), 2);
   EXPECT_EQ(Fake.CountCalls("StartVideo"), 1u);
   EXPECT_EQ(Fake.CountCalls("GlExtensions"), extensionQueries) << "extensions are loaded once";
@@ -268,7 +268,7 @@ TEST_F(GLWindowTest, SecondWindowSharesVideoAndExtensions) {
 TEST_F(GLWindowTest, SamplesZeroNeverRecreates) {
   ext::MultisampleFormats = true;
   GLWindow window(Fake);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 1024, 768, 0, false));
   EXPECT_EQ(Fake.CallsStartingWith("CreateWindow"),
             Lines{"CreateWindow NOCTURNE x=128 y=128 w=1024 h=768 decorated samples=0"});
   EXPECT_EQ(window.Samples(), 0);
@@ -277,7 +277,7 @@ TEST_F(GLWindowTest, SamplesZeroNeverRecreates) {
 
 TEST_F(GLWindowTest, MultisampleRecreatesWindowWithItsSamples) {
   GLWindow window(Fake);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 4, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 1024, 768, 4, false));
   // Whether samples are offered is known only with the first window's context.
   EXPECT_EQ(Fake.CallsStartingWith("CreateWindow"),
             (Lines{"CreateWindow NOCTURNE x=128 y=128 w=1024 h=768 decorated samples=0",
@@ -295,7 +295,7 @@ TEST_F(GLWindowTest, MultisampleRecreatesWindowWithItsSamples) {
 TEST_F(GLWindowTest, MultisampleReopeningFailureShowsErrorNumber) {
   Fake.Fail("CreateWindow", 87, 1);
   GLWindow window(Fake);
-  EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 4, false));
+  EXPECT_FALSE(window.Create("NOCTURNE", 1024, 768, 4, false));
   EXPECT_EQ(Fake.CallsStartingWith("MessageBox"),
             (Lines{"MessageBox [error] error: CreateWindow failed with 87", "MessageBox [error] error: 87"}));
   window.Close();
@@ -382,12 +382,19 @@ INSTANTIATE_TEST_SUITE_P(
         PumpCase{"PointerOver", {Of(Event::Kind::PointerOver), Of(Event::Kind::PointerOver)}, true, {}, 2, 0}),
     [](const testing::TestParamInfo<PumpCase>& info) { return std::string(info.param.Name); });
 
+// A pump without a listener (the demo's) takes the keys and drops them: none is held over
+// to a later pump that does listen.
 TEST_F(GLWindowTest, KeysWithoutListenerAreDropped) {
   Fake.QueueKey(KeyLeft);
   Fake.QueueKey(KeySpace);
   GLWindow window(Fake);
   EXPECT_TRUE(window.PumpMessages());
   EXPECT_EQ(Fake.PendingEvents(), 0u);
+  Fake.QueueKey(KeyRight);
+  KeyPresses keys;
+  EXPECT_TRUE(window.PumpMessages(&keys));
+  ASSERT_EQ(keys.Count, 1);
+  EXPECT_EQ(keys.Keys[0], KeyRight);
 }
 
 }  // namespace

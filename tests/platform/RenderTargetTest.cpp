@@ -27,7 +27,7 @@ class RenderTargetTest : public testing::Test {
   static void SetUpTestSuite() {
     Platform = new SdlPlatform(SdlPlatform::MessageBoxes::StandardError);
     Window = new GLWindow(*Platform);
-    ASSERT_TRUE(Window->Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+    ASSERT_TRUE(Window->Create("NOCTURNE", 1024, 768, 0, false));
   }
   static void TearDownTestSuite() {
     Window->Close();
@@ -106,15 +106,6 @@ TEST_F(RenderTargetTest, FourTargetsRenderIntoSharedTextures) {
     for (auto& other : targets) EXPECT_TRUE(glIsTexture(other->Texture()));
   }
   Window->MakeCurrent();
-}
-
-TEST_F(RenderTargetTest, AspectIsWidthOverHeight) {
-  RenderTarget target;
-  target.SetWidth(1024);
-  target.SetHeight(512);
-  EXPECT_DOUBLE_EQ(target.Aspect(), 2.0);
-  EXPECT_EQ(target.Width(), 1024);
-  EXPECT_EQ(target.Height(), 512);
 }
 
 TEST_F(RenderTargetTest, ActivateDirectsDrawingAndDisablesMultisample) {

@@ -27,7 +27,7 @@ GLint GlInteger(GLenum name) {
 class SdlWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+    ASSERT_TRUE(Window.Create("NOCTURNE", 1024, 768, 0, false));
     ASSERT_TRUE(Window.MakeCurrent());
   }
   void TearDown() override {
@@ -87,7 +87,7 @@ TEST_F(SdlWindowTest, HiddenBackBufferCanBeReadBack) {
   EXPECT_NEAR(pixel[0], 64, 1);
   EXPECT_NEAR(pixel[1], 128, 1);
   EXPECT_NEAR(pixel[2], 191, 1);
-  EXPECT_TRUE(Window.Swap());
+  Window.Swap();
 }
 
 TEST_F(SdlWindowTest, ContextSwitchesAndTitle) {
@@ -97,7 +97,8 @@ TEST_F(SdlWindowTest, ContextSwitchesAndTitle) {
   EXPECT_EQ(SDL_GL_GetCurrentContext(), Window.GLContext());
   Window.SetTitle("NOCTURNE :: 60.00 FPS");
   EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(Window.Drawable())), "NOCTURNE :: 60.00 FPS");
-  EXPECT_TRUE(Window.Show());
+  Window.Show();
+  EXPECT_TRUE(SDL_GetWindowFlags(static_cast<SDL_Window*>(Window.Drawable())) & SDL_WINDOW_SHOWN);
 }
 
 SDL_Event SdlKeyDown(SDL_Keycode key, bool repeat) {
@@ -171,7 +172,7 @@ TEST_F(SdlWindowTest, PointerOverTheWindowHidesTheCursor) {
 TEST(SdlWindowClose, CloseRequestQuits) {
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 640, 480, 0, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 640, 480, 0, false));
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   SDL_Event close{};
   close.type = SDL_WINDOWEVENT;
@@ -186,7 +187,7 @@ TEST(SdlWindowClose, CloseRequestQuits) {
 TEST(SdlWindowFullscreen, FullscreenBuildOpensAndRestores) {
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, true));
+  ASSERT_TRUE(window.Create("NOCTURNE", 1024, 768, 0, true));
   EXPECT_EQ(window.Width(), 1024);
   EXPECT_EQ(window.Height(), 768);
   window.Close();
@@ -198,7 +199,7 @@ TEST(SdlWindowFullscreen, FullscreenBuildOpensAndRestores) {
 TEST(SdlWindowMultisample, ReopenedWindowHasItsSamples) {
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
-  ASSERT_TRUE(window.Create("NOCTURNE", 0, 0, 640, 480, 4, false));
+  ASSERT_TRUE(window.Create("NOCTURNE", 640, 480, 4, false));
   ASSERT_TRUE(window.MakeCurrent());
   EXPECT_EQ(GlInteger(GL_SAMPLE_BUFFERS), 1);
   EXPECT_EQ(GlInteger(GL_SAMPLES), 4);
@@ -228,7 +229,7 @@ TEST(SdlNoDisplay, StartFailsUnlessHeadlessDriverRequested) {
   SdlPlatform platform(SdlPlatform::MessageBoxes::StandardError);
   GLWindow window(platform);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(window.Create("NOCTURNE", 0, 0, 1024, 768, 0, false));
+  EXPECT_FALSE(window.Create("NOCTURNE", 1024, 768, 0, false));
   window.Close();
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("no display"), std::string::npos) << errors;

@@ -1,12 +1,12 @@
 // demo-frame end to end: the program run on production stand-ins writes one PNG per time,
 // prints the demo's start-up lines and one line per frame, and its pictures hold exactly the
-// pixels FrameRenderer (the path every frame tool shares) renders for the same times.
+// pixels Session (the path every frame tool shares) renders for the same times.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sys/wait.h>
 
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
 #include "ProductionFixtures.h"
 
 #define STB_IMAGE_STATIC
@@ -35,7 +35,7 @@ std::string RunCommand(const std::string& command, int& status) {
   return output;
 }
 
-TEST(DemoFrame, WritesTheFramesFrameRendererRenders) {
+TEST(DemoFrame, WritesTheFramesTheSessionRenders) {
   fixtures::TempFolder folder;
   // The upper half of every stand-in is white, the lower half its own colour.
   fixtures::WriteProductionData(folder, fixtures::StandIn::WhiteTopHalf);
@@ -45,7 +45,7 @@ TEST(DemoFrame, WritesTheFramesFrameRendererRenders) {
   // No display and no driver chosen: the program picks the offscreen driver itself.
   // In a sanitizer build its leak check is left out: SDL unloads Mesa's libraries before
   // exit, so Mesa's own leaks could not be told from ours (test programs keep them loaded;
-  // the same FrameRenderer path is leak-checked in this process below).
+  // the same Session path is leak-checked in this process below).
   const std::string output = RunCommand("cd '" + folder.Path.string() +
                                             "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
                                             "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" '" DEMO_FRAME_PATH
@@ -60,7 +60,7 @@ TEST(DemoFrame, WritesTheFramesFrameRendererRenders) {
 
   fixtures::WorkingFolder inside(folder.Path);
   testing::internal::CaptureStdout();
-  FrameRenderer renderer;
+  Session renderer;
   ASSERT_TRUE(renderer.Open());
   testing::internal::GetCapturedStdout();
   std::vector<uint8_t> expected(static_cast<size_t>(renderer.Width()) * renderer.Height() * 4);

@@ -191,7 +191,7 @@ class TestWindow {
  public:
   bool Open(int width, int height) {
     Window = std::make_unique<GLWindow>(Backend);
-    if (!Window->Create("production test", 0, 0, width, height, 0, false)) return false;
+    if (!Window->Create("production test", width, height, 0, false)) return false;
     return Window->MakeCurrent();
   }
   ~TestWindow() {

@@ -3,7 +3,8 @@
 // scene file. Scenes are plain-colour stand-ins written under a temporary data/ folder.
 #include <gtest/gtest.h>
 
-#include "production/Production.h"
+#include "production/ProductionBuild.h"
+#include "timeline/ProductionFile.h"
 #include "production/Script.h"
 #include "ProductionFixtures.h"
 
@@ -15,15 +16,14 @@ class ProductionTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Window.Open(1024, 768)); }
 
-  // Builds the production in `folder` as the driver does, counting the blank frames.
+  // Builds the production in `folder` as the session does, counting the blank frames.
   void Build() {
     fixtures::WorkingFolder inside(Folder.Path);
     testing::internal::CaptureStdout();
-    Built = BuildProduction(*Window.Window, [this] { ++BlankFrames; });
+    Built = BuildScript(BuiltInProduction(), *Window.Window, [this] { ++BlankFrames; });
     Output = testing::internal::GetCapturedStdout();
     ASSERT_NE(Built, nullptr);
-    TheScript = dynamic_cast<Script*>(Built.get());
-    ASSERT_NE(TheScript, nullptr);
+    TheScript = Built.get();
   }
 
   // Timeline row numbers (1-based, as in the table) of the layers Render stacked.
@@ -52,7 +52,7 @@ class ProductionTest : public testing::Test {
 
   fixtures::TempFolder Folder;
   fixtures::TestWindow Window;
-  std::unique_ptr<Production> Built;
+  std::unique_ptr<Script> Built;
   Script* TheScript = nullptr;
   std::string Output;
   int BlankFrames = 0;

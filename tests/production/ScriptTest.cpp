@@ -155,7 +155,7 @@ class SecondContextRefused : public SdlPlatform {
 TEST(ScriptRenderTargets, SecondRenderTargetFailingStopsInit) {
   SecondContextRefused platform;
   GLWindow window(platform);
-  ASSERT_TRUE(window.Create("production test", 0, 0, 1024, 768, 0, false));
+  ASSERT_TRUE(window.Create("production test", 1024, 768, 0, false));
   ASSERT_TRUE(window.MakeCurrent());
   {
     Script script;

@@ -3,7 +3,8 @@
 // nothing. This program counts allocations with the counting operator new of tests/support.
 #include <gtest/gtest.h>
 
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
+#include "production/ProductionBuild.h"
 #include "production/Script.h"
 #include "ProductionFixtures.h"
 #include "tests/support/CountingAllocator.h"
@@ -52,10 +53,9 @@ TEST_F(Steadiness, CompositorFramesAllocateAndPrintNothing) {
   fixtures::TestWindow window;
   ASSERT_TRUE(window.Open(256, 192));  // small, so that hundreds of frames stay quick
   testing::internal::CaptureStdout();
-  std::unique_ptr<Production> production = BuildProduction(*window.Window, [] {});
+  std::unique_ptr<Script> production = BuildScript(BuiltInProduction(), *window.Window, [] {});
   const std::string startUp = testing::internal::GetCapturedStdout();
-  auto* script = dynamic_cast<Script*>(production.get());
-  ASSERT_NE(script, nullptr);
+  Script* script = production.get();
   ASSERT_EQ(script->AllLayers().size(), static_cast<size_t>(ProductionLayerCount)) << startUp;
 
   long polygons = 0;
@@ -70,7 +70,7 @@ TEST_F(Steadiness, CompositorFramesAllocateAndPrintNothing) {
 TEST_F(Steadiness, FrameToolPathAllocatesAndPrintsNothing) {
   fixtures::WorkingFolder inside(Folder.Path);
   testing::internal::CaptureStdout();
-  FrameRenderer renderer;
+  Session renderer;
   const bool opened = renderer.Open();
   const std::string startUp = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(opened) << startUp;

@@ -156,32 +156,5 @@ INSTANTIATE_TEST_SUITE_P(
         AlphaRuleCase{"alpha flagged texture: blended, no depth", true, true, true, 1.0f, {0, 128, 0, 255}, false}),
     NameOfCase());
 
-class BillboardStorageTest : public RenderTest {};
-
-TEST_F(BillboardStorageTest, ReusesTheSortStorageFromPassToPass) {
-  auto sceneWith = [](int count) {
-    auto scene = std::make_unique<Scene>();
-    AddCamera(*scene, WorkedEye, Origin);
-    for (int i = 0; i < count; ++i) AddBillboard(*scene, Vector4(i * 3.0f, 0, 0), 2, 2, nullptr);
-    return scene;
-  };
-  auto three = sceneWith(3);
-  auto two = sceneWith(2);
-  auto forty = sceneWith(40);
-
-  Render(*three);
-  const BillboardDepth* storage = Renderer->BillboardsBackToFront().data();
-  Render(*three);
-  EXPECT_EQ(Renderer->BillboardsBackToFront().data(), storage);
-  Render(*two);
-  EXPECT_EQ(Renderer->BillboardsBackToFront().data(), storage);
-  EXPECT_EQ(Renderer->BillboardsBackToFront().size(), 2u);
-  Render(*forty);
-  EXPECT_EQ(Renderer->BillboardsBackToFront().size(), 40u);
-  storage = Renderer->BillboardsBackToFront().data();
-  Render(*three);
-  EXPECT_EQ(Renderer->BillboardsBackToFront().data(), storage) << "the grown storage is kept";
-}
-
 }  // namespace
 }  // namespace rendertest

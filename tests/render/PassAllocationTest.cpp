@@ -21,7 +21,7 @@ TEST_F(PassAllocationTest, SecondPassAllocatesNothing) {
 
   Window->MakeCurrent();
   const long before = counting::Allocations();
-  Renderer->RenderScene(Window.get(), *Target, false);
+  Renderer->RenderScene(*Target, false);
   EXPECT_EQ(counting::Allocations() - before, 0);
 }
 

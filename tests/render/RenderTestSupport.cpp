@@ -41,7 +41,7 @@ PixelPosition ScreenPixel(float right, float up, float depth) {
 void RenderTest::SetUpTestSuite() {
   Platform = std::make_unique<SdlPlatform>();
   Window = std::make_unique<GLWindow>(*Platform);
-  ASSERT_TRUE(Window->Create("render test", 0, 0, 320, 240, 0, false));
+  ASSERT_TRUE(Window->Create("render test", 320, 240, 0, false));
   ASSERT_TRUE(Window->MakeCurrent());
   Target = std::make_unique<RenderTarget>();
   Target->SetWidth(TargetWidth);
@@ -67,7 +67,7 @@ void RenderTest::Render(Scene& scene, bool transparentBackground) {
   Window->MakeCurrent();
   Renderer->SetScene(&scene);
   Renderer->Prepare();
-  Renderer->RenderScene(Window.get(), *Target, transparentBackground);
+  Renderer->RenderScene(*Target, transparentBackground);
 }
 
 Picture RenderTest::ReadTarget() {

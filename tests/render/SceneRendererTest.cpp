@@ -218,7 +218,7 @@ TEST_F(NoCameraTest, LeavesTheTargetPictureAsItWas) {
 
   // Nor does a renderer without a scene touch it.
   Renderer->SetScene(nullptr);
-  Renderer->RenderScene(Window.get(), *Target, false);
+  Renderer->RenderScene(*Target, false);
   EXPECT_TRUE(ColourNear(ReadTarget().At(0, 0), Fraction(1, 0, 0)));
 }
 

@@ -152,6 +152,26 @@ TEST(SoundLibraries, TheLibrariesOfThisMachineAreFoundAndSupported) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+TEST(SoundLibraries, AnOlderLibraryIsRefusedWithALineNamingIt) {
+  const struct {
+    LibraryVersion Sdl;
+    LibraryVersion Mpg123;
+    bool Supported;
+    const char* Printed;
+  } cases[] = {
+      {{2, 0, 0}, {1, 28, 0}, true, ""},
+      {{2, 26, 5}, {1, 31, 3}, true, ""},
+      {{1, 2, 15}, {1, 31, 3}, false, "sound: SDL2 1.2.15 found; 2.0.0 or newer is needed\n"},
+      {{2, 26, 5}, {1, 27, 9}, false, "sound: libmpg123 1.27.9 found; 1.28.0 or newer is needed\n"},
+      {{2, 26, 5}, {0, 0, 0}, false, "sound: libmpg123 of an older version found; 1.28.0 or newer is needed\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sound::LibrariesSupported(c.Sdl, c.Mpg123), c.Supported);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.Printed);
+  }
+}
+
 // [dummy device] -----------------------------------------------------------------------------
 
 // The demo's sequence on the dummy device: held at 0 until Play, then polled every 5 ms the

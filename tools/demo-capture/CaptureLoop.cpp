@@ -1,7 +1,7 @@
 // CaptureLoop: render, request the read-back, then collect the previous frame into the queue.
 #include "tools/demo-capture/CaptureLoop.h"
 
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
 #include "tools/demo-capture/FrameQueue.h"
 #include "render/PixelReader.h"
 
@@ -18,7 +18,7 @@ bool QueueOldest(PixelReader& reader, FrameQueue& queue) {
 
 }  // namespace
 
-CaptureEnd CaptureFrames(FrameRenderer& renderer, const CaptureRange& range, PixelReader& reader, FrameQueue& queue,
+CaptureEnd CaptureFrames(Session& renderer, const CaptureRange& range, PixelReader& reader, FrameQueue& queue,
                          const volatile std::sig_atomic_t& stop, const CaptureProgress& progress) {
   const int64_t total = range.FrameCount();
   for (int64_t frame = 0; frame < total; ++frame) {

@@ -1,4 +1,4 @@
-// CaptureLoop: the frames of a capture rendered through FrameRenderer, read back one frame
+// CaptureLoop: the frames of a capture rendered through Session, read back one frame
 // late and handed to the writer's queue. Owns nothing; used by demo-capture and bench-capture.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "tools/demo-capture/CaptureRange.h"
 
 class FrameQueue;
-class FrameRenderer;
+class Session;
 class PixelReader;
 
 // Called after each frame is queued: frames done so far and the total.
@@ -23,5 +23,5 @@ enum class CaptureEnd {
 
 // Renders frames 0 .. range.FrameCount() - 1 at range.FrameTime(k). Frame k is read back
 // while frame k + 1 is drawn. `stop` (set by a signal handler) is looked at once per frame.
-CaptureEnd CaptureFrames(FrameRenderer& renderer, const CaptureRange& range, PixelReader& reader, FrameQueue& queue,
+CaptureEnd CaptureFrames(Session& renderer, const CaptureRange& range, PixelReader& reader, FrameQueue& queue,
                          const volatile std::sig_atomic_t& stop, const CaptureProgress& progress);

@@ -20,7 +20,7 @@ int32_t CaptureRange::FrameTime(int64_t index) const {
 
 double CaptureRange::DurationSeconds() const { return static_cast<double>(FrameCount()) / Fps; }
 
-// The demo shows timeline time T while the music plays at T - 50 ms (ClockLeadMs). That
+// The demo shows timeline time T while the music plays at T - 50 ms (the lead). That
 // lead is not part of the timeline: the cuts and fades sit on the music's own grid (the
 // 7500 ms patterns start at music positions 0, 7500, ...), and the lead only lets a frame
 // drawn now reach the screen, through the buffer swaps and the display, at about the

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/FrameLoop.h"
+#include "timeline/ProductionTable.h"
 
 struct CaptureRange {
   static constexpr int DefaultFps = 60;
   static constexpr int MaxFps = 240;
 
   int32_t From = 0;                                         // timeline ms of the first frame
-  int32_t To = static_cast<int32_t>(ProductionEndMs);       // timeline ms where the video ends
+  int32_t To = ProductionEndMs;                             // timeline ms where the video ends
   int Fps = DefaultFps;
 
   // Frames needed to cover [From, To): the last frame starts before To.

@@ -1,5 +1,5 @@
 // demo-capture: the production as a video file. Builds the production exactly as the demo
-// does (FrameRenderer: same start-up lines, same pixels as demo-frame), renders every frame
+// does (Session: same start-up lines, same pixels as demo-frame), renders every frame
 // offscreen at fixed timeline times and streams them, with the matching stretch of the
 // music, to ffmpeg, which writes an H.264/AAC MP4. Run it from the folder that holds data/.
 //
@@ -22,7 +22,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
 #include "production/Script.h"
 #include "platform/SdlPlatform.h"
 #include "tools/common/PartialFile.h"
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   if (!output.Create(options.OutPath, "capture.mp4", error)) return Fail(error);
 
   SdlPlatform::UseOffscreenDriverWithoutDisplay();
-  FrameRenderer renderer;
+  Session renderer;
   if (!renderer.Open(production)) {
     return Fail("the window for offscreen rendering could not be opened (see the lines above); where no display is "
                 "reachable, run with SDL_VIDEODRIVER=offscreen");

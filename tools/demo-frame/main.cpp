@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "driver/FrameRenderer.h"
+#include "driver/Session.h"
 #include "production/Script.h"
 #include "platform/SdlPlatform.h"
 #include "timeline/ProductionFile.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   }
 
   SdlPlatform::UseOffscreenDriverWithoutDisplay();
-  FrameRenderer renderer;
+  Session renderer;
   if (!renderer.Open(production)) {
     std::fprintf(stderr, "demo-frame: the window could not be opened\n");
     return 1;

@@ -16,10 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/DemoDriver.h"
-#include "driver/Player.h"
-#include "platform/GLWindow.h"
-#include "platform/SdlPlatform.h"
+#include "driver/Session.h"
 #include "sound/StreamMusic.h"
 #include "timeline/ProductionFile.h"
 
@@ -125,26 +122,20 @@ int main(int argc, char** argv) {
   }
   if (options.LoopFrom >= 0 && !options.FromGiven) options.From = options.LoopFrom;
 
-  SdlPlatform platform;
-  std::unique_ptr<GLWindow> window = InitOpenGL(platform, production.Name.c_str(), options.Fullscreen, std::cout,
-                                                production.WindowWidth, production.WindowHeight);
-  if (!window) {
+  sound::StreamMusic music;
+  Session session;
+  if (!session.OpenWindow(production, options.Fullscreen ? Session::Show::Fullscreen : Session::Show::Window)) {
     std::fprintf(stderr, "demo-player: the window could not be opened\n");
     return 1;
   }
-  window->MakeCurrent();
-  window->Show();
-  PresentBlankFrame(*window);
-
-  sound::StreamMusic music;
-  {
-    Player player(*window, music, std::cout, production, options.ProductionFile);
-    player.Build();
-    player.SetLoop(options.LoopFrom, options.LoopTo);
-    player.Start(options.From);
-    player.Run();
-  }
+  session.EnableAuthoring(options.ProductionFile);
+  session.Build();
+  session.UseClock(music, Session::Clock::Steered);
+  session.SetLoop(options.LoopFrom, options.LoopTo);
+  session.Start(options.From);
+  session.Run();
+  session.ReleaseScript();
   music.Stop();
-  KillOpenGL(window, std::cout);
+  session.CloseWindow();
   return 0;
 }

@@ -1,0 +1,354 @@
+// Session (see Session.h): start-up in a fixed order, the one frame loop and teardown in
+// reverse. The music is the clock here as in every program: every seek, pause and loop goes
+// through it, and the picture follows its position.
+//
+// Index
+//   [start-up]  the window, the build, teardown
+//   [frames]    fixed times, and the frame loop on the clock
+//   [steering]  keys, seeks, the loop, reload
+#include "driver/Session.h"
+
+#include <algorithm>
+#include <ostream>
+#include <iostream>
+#include <utility>
+
+#include "platform/GLWindow.h"
+#include "platform/SdlPlatform.h"
+#include "production/ProductionBuild.h"
+#include "production/Script.h"
+#include "render/ReadBack.h"
+#include "sound/Music.h"
+
+namespace {
+
+constexpr uint32_t PausedNapMs = 10;  // while nothing changes on a paused picture
+
+}  // namespace
+
+// ------------------------------------------------------------------ [start-up]
+
+std::unique_ptr<GLWindow> InitOpenGL(Platform& platform, const char* title, bool fullscreen, std::ostream& console,
+                                     int width, int height) {
+  constexpr int WindowSamples = 0;  // no multisampling
+  console << "Init OpenGL ... " << std::flush;
+  auto window = std::make_unique<GLWindow>(platform);
+  if (window->Create(title, width, height, WindowSamples, fullscreen)) {
+    console << "ok!" << std::endl;
+    return window;
+  }
+  console << "failed!" << std::endl;
+  KillOpenGL(window, console);
+  return nullptr;
+}
+
+void KillOpenGL(std::unique_ptr<GLWindow>& window, std::ostream& console) {
+  if (!window) return;
+  console << "Kill OpenGL ... " << std::flush;
+  window->Close();
+  window.reset();
+  console << "ok!" << std::endl;
+}
+
+void PresentBlankFrame(GLWindow& window) {
+  window.ClearToBlank();
+  // A quit request is left pending here: loading carries on and the loop sees it.
+  window.PumpMessages();
+  window.Swap();
+}
+
+Session::Session() : OwnPlatform(std::make_unique<SdlPlatform>()), Host(*OwnPlatform), Console(std::cout) {}
+
+Session::Session(Platform& platform, std::ostream& console) : Host(platform), Console(console) {}
+
+Session::~Session() {
+  ReleaseScript();
+  CloseWindow();
+}
+
+bool Session::OpenWindow(const ProductionDescription& production, Show show) {
+  Description = production;
+  View = InitOpenGL(Host, Description.Name.c_str(), show == Show::Fullscreen, Console, Description.WindowWidth,
+                    Description.WindowHeight);
+  if (!View) return false;
+  View->MakeCurrent();
+  if (show != Show::Hidden) View->Show();
+  PresentBlank();
+  return true;
+}
+
+void Session::PresentBlank() { PresentBlankFrame(*View); }
+
+bool Session::Build(const ScriptBuilder& builder) {
+  if (!View) return false;
+  Current = builder(Description, *View, [this] { PresentBlank(); });
+  if (Authoring) {
+    SetStrip();
+    WatchFiles();
+  }
+  Dirty = true;
+  return Current != nullptr;
+}
+
+bool Session::Build() { return Build(BuildScript); }
+
+bool Session::Open(const ProductionDescription& production) {
+  return OpenWindow(production, Show::Hidden) && Build();
+}
+
+// The Script makes the window's context current itself to release its GL objects.
+void Session::ReleaseScript() { Current.reset(); }
+
+void Session::CloseWindow() { KillOpenGL(View, Console); }
+
+int Session::Width() const { return View ? View->Width() : 0; }
+
+int Session::Height() const { return View ? View->Height() : 0; }
+
+// ------------------------------------------------------------------ [frames]
+
+int Session::Render(int32_t time) {
+  if (!Current || !View) return 0;
+  // Several sessions may live side by side (the benchmark alternates two): the Script
+  // expects its window's context current.
+  View->MakeCurrent();
+  return Current->Render(time);
+}
+
+void Session::Finish() { FinishFrame(); }
+
+void Session::ReadBack(uint8_t* pixels) { ReadBackFrame(Width(), Height(), pixels); }
+
+int Session::RenderFrame(int32_t time, uint8_t* pixels) {
+  const int polyCount = Render(time);
+  ReadBack(pixels);
+  return polyCount;
+}
+
+void Session::UseClock(sound::Music& music, Clock clock) {
+  Music = &music;
+  Rules = clock;
+  StartTicks = Host.Ticks();
+  LastTitleTicks = StartTicks;
+}
+
+void Session::EnableAuthoring(std::string productionFile) {
+  Authoring = true;
+  ProductionPath = std::move(productionFile);
+  if (!Watcher) Watcher = std::make_unique<FileWatch>();
+  if (Current) {
+    SetStrip();
+    WatchFiles();
+  }
+}
+
+void Session::Start(int32_t from) {
+  MusicStamp = FileWatch::Read(Description.Music);
+  OpenMusic();
+  Seek(from);
+  Music->Play();
+  StartTicks = Host.Ticks();
+  LastTitleTicks = StartTicks - 1000;  // the first frame is titled at once
+}
+
+// A production file's music does not loop: past its end the clock goes on in real time.
+// Without music the session runs on the silent real-time clock.
+void Session::OpenMusic() {
+  Music->Stop();
+  if (!Description.Music.empty()) Music->Open(Description.Music.c_str(), false);
+}
+
+int32_t Session::Time() {
+  if (!Music) return 0;
+  if (Rules == Clock::RunsOut) {
+    // Unsigned, as the music reports it; the demo's position is never held at the end.
+    return static_cast<int32_t>(Music->PositionMs() + static_cast<uint32_t>(Description.Lead));
+  }
+  const int64_t time = static_cast<int64_t>(Music->PositionMs()) + Description.Lead;
+  return static_cast<int32_t>(std::min<int64_t>(time, Description.End));
+}
+
+bool Session::Paused() const { return Music && Music->Paused(); }
+
+bool Session::Frame() {
+  if (!View || !Music) return false;
+  KeyPresses keys;
+  if (!View->PumpMessages(Authoring ? &keys : nullptr)) return false;
+  if (ReachedEnd) return false;
+  for (int i = 0; i < keys.Count; ++i) KeyPressed(keys.Keys[i]);
+  if (Watcher && Watcher->TakeChange()) Reload();
+
+  int32_t time = Time();
+  if (Rules == Clock::Steered && !Music->Paused()) {
+    if (LoopActive() && time >= LoopEnd) {
+      Seek(LoopStart);
+      time = Time();
+    } else if (time >= Description.End) {
+      Music->SetPaused(true);  // holds the last frame; Space starts over
+      Dirty = true;
+    }
+  }
+  if (Rules == Clock::Steered && Music->Paused() && !Dirty) {
+    Host.Sleep(PausedNapMs);
+    return true;
+  }
+  // A key or a reload changed what the title shows (the pause mark, a time sought): it is
+  // rewritten with this frame, not up to an interval later.
+  const bool changed = Dirty;
+  Dirty = false;
+
+  const uint32_t elapsed = Host.Ticks() - StartTicks;
+  // The frame at or past the end is still rendered and shown; the loop ends before the next.
+  if (Rules == Clock::RunsOut) ReachedEnd = static_cast<uint32_t>(time) >= static_cast<uint32_t>(Description.End);
+  PolyCount = Current ? Current->Render(time) : 0;
+  if (ShowStrip) Strip.Draw(View->Width(), View->Height(), time, LoopStart, LoopEnd);
+  // Unsigned difference: correct across a wrap of the millisecond counter.
+  const bool titleDue = (changed && Rules == Clock::Steered) || Host.Ticks() - LastTitleTicks >= TitleIntervalMs;
+  if (titleDue) {
+    const TitleTime shown = Rules == Clock::Steered ? TitleTime::Milliseconds : TitleTime::Seconds;
+    FormatTitle(TitleStats{Frames, elapsed, static_cast<uint32_t>(time), PolyCount}, Description.Name.c_str(), shown,
+                Music->Paused(), TitleText, sizeof TitleText);
+    View->SetTitle(TitleText);
+    LastTitleTicks = Host.Ticks();
+  }
+  ++Frames;
+  LastTime = time;
+  View->Swap();
+  return true;
+}
+
+void Session::Run() {
+  while (Frame()) {
+  }
+}
+
+// ------------------------------------------------------------------ [steering]
+
+void Session::SetLoop(int32_t from, int32_t to) {
+  if (from < 0 || to <= from) {
+    LoopStart = LoopEnd = -1;
+  } else {
+    LoopStart = from;
+    LoopEnd = to;
+  }
+  Dirty = true;
+}
+
+void Session::Seek(int32_t time) {
+  time = std::clamp(time, 0, Description.End);
+  Music->Seek(static_cast<uint32_t>(std::max(time - Description.Lead, 0)));
+  Dirty = true;
+}
+
+void Session::TogglePause() {
+  if (Music->Paused()) {
+    // Resuming at the end starts over, from the loop's start where there is a loop.
+    if (Time() >= Description.End) Seek(LoopActive() ? LoopStart : 0);
+    Music->SetPaused(false);
+  } else {
+    Music->SetPaused(true);
+  }
+  Dirty = true;
+}
+
+void Session::KeyPressed(int key) {
+  if (!Music) return;
+  switch (key) {
+    case KeySpace:
+      TogglePause();
+      break;
+    case KeyRight:
+      Seek(Time() + SmallStepMs);
+      break;
+    case KeyLeft:
+      Seek(Time() - SmallStepMs);
+      break;
+    case KeyPageDown:
+      Seek(Time() + LargeStepMs);
+      break;
+    case KeyPageUp:
+      Seek(Time() - LargeStepMs);
+      break;
+    case KeyHome:
+      Seek(0);
+      break;
+    case KeyBracketLeft:
+      LoopStart = Time();
+      if (LoopEnd <= LoopStart) LoopEnd = -1;
+      Dirty = true;
+      break;
+    case KeyBracketRight:
+      LoopEnd = Time();
+      if (LoopStart < 0 || LoopStart >= LoopEnd) LoopStart = LoopEnd > 0 ? 0 : -1;
+      Dirty = true;
+      break;
+    case KeyBackspace:
+      SetLoop(-1, -1);
+      break;
+    case KeyTab:
+      ShowStrip = !ShowStrip;
+      Dirty = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void Session::WatchFiles() {
+  if (!Watcher) return;
+  std::vector<std::string> files;
+  if (!ProductionPath.empty()) files.push_back(ProductionPath);
+  for (const ProductionScene& scene : Description.Scenes) files.push_back(scene.File);
+  if (!Description.Music.empty()) files.push_back(Description.Music);
+  Watcher->Watch(files);
+}
+
+void Session::SetStrip() {
+  std::vector<TimelineStrip::Bar> bars;
+  for (const Layer& layer : Description.Layers) bars.push_back({layer.Start, layer.End});
+  Strip.SetLayers(std::move(bars), Description.End);
+}
+
+// A changed file is read again and the whole production rebuilt beside the one playing;
+// only a build whose files all load replaces it. A damaged or half-written file leaves
+// the last good version on screen, and its error line is printed once for this change.
+void Session::Reload() {
+  ProductionDescription next = Description;
+  if (!ProductionPath.empty()) {
+    std::string error;
+    if (!ReadProductionFile(ProductionPath, next, error)) {
+      Console << error << std::endl;
+      return;
+    }
+  }
+  View->MakeCurrent();
+  std::unique_ptr<Script> built = BuildScript(next, *View, [] {});
+  if (!built->AllScenesLoaded()) {
+    Console << "demo-player: keeping the last good version" << std::endl;
+    View->MakeCurrent();
+    return;
+  }
+  const FileWatch::Stamp musicStamp = FileWatch::Read(next.Music);
+  const bool musicChanged = next.Music != Description.Music || musicStamp != MusicStamp;
+  const int32_t time = Time();
+  const bool paused = Music->Paused();
+  Current = std::move(built);
+  View->MakeCurrent();
+  Description = std::move(next);
+  SetStrip();
+  WatchFiles();
+  if (LoopEnd > Description.End) SetLoop(-1, -1);
+  if (musicChanged) {
+    // The music file may have changed as well: open it again where the picture is.
+    MusicStamp = musicStamp;
+    OpenMusic();
+    Seek(time);
+    // Paused before it is started, a paused player's music stays held: not a buffer is
+    // heard and its clock does not move on between the two calls.
+    if (paused) Music->SetPaused(true);
+    Music->Play();
+  }
+  ++ReloadCount;
+  Dirty = true;
+  Console << "demo-player: reloaded" << std::endl;
+}
