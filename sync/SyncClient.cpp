@@ -237,6 +237,7 @@ int SyncClient::Connect(std::string& failure) {
   std::string out(ClientGreeting, ClientGreetingLength);
   char answer[EditorGreetingLength];
   size_t got = 0;
+  bool closed = false;
   const Clock::time_point limit = Clock::now() + std::chrono::milliseconds(ConnectMilliseconds);
   while (got < EditorGreetingLength && !Stopping.load(std::memory_order_acquire) && Clock::now() < limit) {
     if (!out.empty()) {
@@ -246,7 +247,10 @@ int SyncClient::Connect(std::string& failure) {
     }
     const ssize_t count = ::recv(socket, answer + got, EditorGreetingLength - got, 0);
     if (count > 0) got += static_cast<size_t>(count);
-    else if (count == 0 || (errno != EAGAIN && errno != EINTR)) break;
+    else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
+      closed = true;
+      break;
+    }
     else {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
       Wait(socket, static_cast<short>(POLLIN | (out.empty() ? 0 : POLLOUT)), static_cast<int>(left) + 1);
@@ -255,8 +259,13 @@ int SyncClient::Connect(std::string& failure) {
   if (got == EditorGreetingLength && std::memcmp(answer, EditorGreeting, EditorGreetingLength) == 0) return socket;
   ::close(socket);
   if (!Stopping.load(std::memory_order_acquire)) {
-    failure = "sync: " + Address() + " did not greet as a sync editor (" +
-              (got == 0 ? std::string("no answer") : std::to_string(got) + " bytes, not \"hello, demo!\"") + ")";
+    if (got == EditorGreetingLength) {
+      failure = "sync: " + Address() + " did not greet as a sync editor (not \"hello, demo!\")";
+    } else if (closed) {
+      failure = "sync: " + Address() + " closed the connection before greeting";
+    } else {
+      failure = "sync: " + Address() + " did not greet within " + std::to_string(ConnectMilliseconds / 1000) + " s";
+    }
   }
   return -1;
 }

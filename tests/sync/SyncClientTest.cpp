@@ -366,17 +366,33 @@ TEST(SyncClient, WaitsForAnEditorThatIsNotThereWithoutStallingTheFrame) {
   EXPECT_TRUE(link.DrainUntil(Type::Connected));
 }
 
-TEST(SyncClient, ANonEditorIsRefusedAndTriedAgain) {
-  TestEditor editor;
-  Link link(editor.Port);
-  editor.Greet("hello, world");
-  ASSERT_TRUE(editor.ClosedByClient());
-  editor.Greet();
-  ASSERT_TRUE(link.DrainUntil(Type::Connected));
-  const std::vector<std::string> lines = link.LogLines();
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "sync: 127.0.0.1:" + std::to_string(editor.Port) +
-                          " did not greet as a sync editor (12 bytes, not \"hello, demo!\"); trying again every 100 ms");
+TEST(SyncClient, APeerThatDoesNotGreetAsAnEditorIsTriedAgain) {
+  struct Case {
+    std::string Answer;  // empty: the peer closes without a word
+    const char* Line;
+  };
+  const Case cases[] = {
+      {"hello, world", " did not greet as a sync editor (not \"hello, demo!\"); trying again every 100 ms"},
+      {"", " closed the connection before greeting; trying again every 100 ms"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Line);
+    TestEditor editor;
+    Link link(editor.Port);
+    ASSERT_TRUE(editor.Accept());
+    EXPECT_EQ(editor.Read(ClientGreetingLength).size(), ClientGreetingLength);
+    if (row.Answer.empty()) {
+      editor.Drop();
+    } else {
+      editor.Send(row.Answer);
+      ASSERT_TRUE(editor.ClosedByClient());
+    }
+    editor.Greet();
+    ASSERT_TRUE(link.DrainUntil(Type::Connected));
+    const std::vector<std::string> lines = link.LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "sync: 127.0.0.1:" + std::to_string(editor.Port) + row.Line);
+  }
 }
 
 TEST(SyncClient, AnEditorFasterThanTheFrameLoopLosesNoKey) {
