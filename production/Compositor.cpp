@@ -80,6 +80,7 @@ int Script::Render(int time) {
 
   CollectActiveLayers(time);
   if (!Window) return 0;
+  EvaluateTracks(time);
   const int windowHeight = Window->Height();
   BeginComposite(Window->Width(), windowHeight);
   if (Probe) Probe->StepDone(FrameProbe::Step::Begin, -1);
@@ -87,6 +88,7 @@ int Script::Render(int time) {
   if (looks) {
     std::fill(ActiveFlags.begin(), ActiveFlags.end(), 0);
     for (const Layer* layer : ActiveLayers) ActiveFlags[static_cast<size_t>(IndexOf(layer))] = 1;
+    LayerLooks->SetTracks(Values.data(), static_cast<int>(Values.size()), BeatNow);
     LayerLooks->BeginFrame(time, ActiveFlags);
   }
 
@@ -98,6 +100,8 @@ int Script::Render(int time) {
       break;
     }
     RenderTarget& target = *RenderTargets[targetIndex++];
+    const int index = IndexOf(layer);
+    const float alpha = layer->LayerAlpha(time) * OpacityOf(static_cast<size_t>(index));
     if (layer->Scene) {
       ::Scene& scene = *layer->Scene;
       RenderLayerScene(scene, target, layer->AnimationTime(time, scene.Keyframer), layer->CameraName,
@@ -107,13 +111,13 @@ int Script::Render(int time) {
     if (looks && (layer->IsShaderLayer() || !layer->Effects.empty())) {
       // Looks draw in the window's context, straight into the target's texture.
       Window->MakeCurrent();
-      LayerLooks->DrawLayer(IndexOf(layer), time, target.Texture(), target.Width(), target.Height());
+      LayerLooks->DrawLayer(index, time, alpha, target.Texture(), target.Width(), target.Height());
     }
     if (Probe) Probe->StepDone(FrameProbe::Step::LayerPass, targetIndex - 1);
     Window->MakeCurrent();
 
     // A hidden layer is drawn only for the channels that read it.
-    if (!layer->Hidden) CompositeLayer(target, windowHeight, layer->LayerAlpha(time) * layer->Opacity);
+    if (!layer->Hidden) CompositeLayer(target, windowHeight, alpha);
     if (Probe) Probe->StepDone(FrameProbe::Step::Composite, targetIndex - 1);
   }
   if (looks) {

@@ -17,6 +17,8 @@
 #include "sound/Spectrum.h"
 #include "timeline/Layer.h"
 #include "timeline/ProductionFile.h"
+#include "timeline/SyncTracks.h"
+#include "timeline/TrackUniforms.h"
 
 namespace {
 
@@ -65,12 +67,32 @@ Looks::~Looks() {
   Context.reset();
 }
 
-bool Looks::Build(Platform& platform, const ProductionDescription& production, const std::vector<const Layer*>& layers,
-                  const std::vector<int>& sourceIndex, int targetWidth, int targetHeight, int windowWidth,
-                  int windowHeight, std::string& error) {
+bool Looks::BindTracked(const std::vector<EffectSettings>& effects, EffectChain& chain, const SyncTracks& tracks,
+                        const std::string& place, std::string& error) {
+  for (size_t e = 0; e < effects.size(); ++e) {
+    for (const TrackedValue& value : effects[e].Tracked) {
+      const size_t track = tracks.Find(value.Track);
+      if (track == SyncTracks::NoTrack) {
+        error = "tracks: " + place + "[" + std::to_string(e) + "]." + value.Parameter->Name + ": no track \"" +
+                value.Track + "\" in the production";
+        return false;
+      }
+      Tracked.push_back({&chain, static_cast<int>(e), value.ValueIndex, track, value.Parameter});
+    }
+  }
+  return true;
+}
+
+bool Looks::Build(Platform& platform, const ProductionDescription& production, const SyncTracks& tracks,
+                  const std::vector<const Layer*>& layers, const std::vector<int>& sourceIndex, int targetWidth,
+                  int targetHeight, int windowWidth, int windowHeight, std::string& error) {
   InUse = !production.Post.empty();
   for (const Layer* layer : layers) InUse = InUse || layer->IsShaderLayer() || !layer->Effects.empty();
   if (!InUse) return true;
+
+  TrackUniforms.clear();
+  for (const SyncTrack& track : tracks.All()) TrackUniforms.push_back(UniformNameOf(track.Name()));
+  Tracked.clear();
 
   Rows = layers;
   Lead = production.Lead;
@@ -84,7 +106,9 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
   ScriptIndexOf.assign(production.Layers.size(), -1);
   for (size_t i = 0; i < layers.size(); ++i) ScriptIndexOf[static_cast<size_t>(sourceIndex[i])] = static_cast<int>(i);
 
-  for (const Layer* layer : layers) {
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const Layer* layer = layers[i];
+    const std::string place = "layers[" + std::to_string(sourceIndex[i]) + "].effects";
     auto look = std::make_unique<LayerLook>();
     std::vector<std::string> sources;
     if (!EffectSources(layer->Effects, sources, error)) return false;
@@ -98,8 +122,10 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
       setup.Transparent = layer->TransparentBackground;
       setup.Effects = layer->Effects;
       setup.EffectSources = sources;
+      setup.Tracks = &TrackUniforms;
       look->Shader = std::make_unique<ShaderLayer>();
       if (!look->Shader->Build(*Context, setup, error)) return false;
+      if (!BindTracked(layer->Effects, look->Shader->Chain(), tracks, place, error)) return false;
       for (size_t c = 0; c < layer->Channels.size() && c < ChannelCount; ++c) {
         const LayerChannel& channel = layer->Channels[c];
         if (channel.Type == LayerChannel::Kind::Spectrum) ReadsSpectrum = true;
@@ -110,7 +136,8 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
     } else if (!layer->Effects.empty()) {
       look->Effects = std::make_unique<PictureEffects>();
       if (!look->Effects->Build(layer->Effects, sources, targetWidth, targetHeight, layer->TransparentBackground,
-                                nullptr, error)) {
+                                &TrackUniforms, error) ||
+          !BindTracked(layer->Effects, look->Effects->Chain(), tracks, place, error)) {
         return false;
       }
     }
@@ -120,7 +147,10 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
     std::vector<std::string> sources;
     if (!EffectSources(production.Post, sources, error)) return false;
     Post = std::make_unique<PictureEffects>();
-    if (!Post->Build(production.Post, sources, windowWidth, windowHeight, false, nullptr, error)) return false;
+    if (!Post->Build(production.Post, sources, windowWidth, windowHeight, false, &TrackUniforms, error) ||
+        !BindTracked(production.Post, Post->Chain(), tracks, "post", error)) {
+      return false;
+    }
   }
 
   // The spectrum is the music's as decoded whole, so every program shows the same picture at
@@ -150,6 +180,17 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
   DrawnInto.assign(layers.size(), 0);
   DrawnSize.assign(layers.size() * 2, 0);
   return true;
+}
+
+void Looks::SetTracks(const float* values, int count, float beat) {
+  if (!InUse) return;
+  Inputs.Tracks = count > 0 ? values : nullptr;
+  Inputs.TrackCount = count;
+  Inputs.Beat = beat;
+  for (const TrackedParameter& tracked : Tracked) {
+    const float value = static_cast<int>(tracked.Track) < count ? values[tracked.Track] : tracked.Parameter->Default;
+    tracked.Chain->Values(tracked.Effect)[tracked.ValueIndex] = ClampToRange(*tracked.Parameter, value);
+  }
 }
 
 void Looks::BeginFrame(int32_t time, const std::vector<char>& active) {
@@ -195,16 +236,13 @@ void Looks::BeginFrame(int32_t time, const std::vector<char>& active) {
   }
 }
 
-void Looks::FillInputs(int index, int32_t time) {
-  const Layer& layer = *Rows[static_cast<size_t>(index)];
-  Inputs.Time = LayerSeconds(time, layer.Start, layer.Speed, layer.FrameOffset);
-  Inputs.LayerAlpha = layer.LayerAlpha(time) * layer.Opacity;
-}
-
-void Looks::DrawLayer(int index, int32_t time, unsigned targetTexture, int targetWidth, int targetHeight) {
+void Looks::DrawLayer(int index, int32_t time, float layerAlpha, unsigned targetTexture, int targetWidth,
+                      int targetHeight) {
   if (!InUse) return;
   LayerLook& look = *Layers[static_cast<size_t>(index)];
-  FillInputs(index, time);
+  const Layer& row = *Rows[static_cast<size_t>(index)];
+  Inputs.Time = LayerSeconds(time, row.Start, row.Speed, row.FrameOffset);
+  Inputs.LayerAlpha = layerAlpha;
   if (look.Shader) {
     ChannelInput channels[ChannelCount];
     const Layer& layer = *Rows[static_cast<size_t>(index)];

@@ -12,9 +12,13 @@
 
 #include "render/ShaderInputs.h"
 #include "sound/MusicSamples.h"
+#include "timeline/EffectTable.h"
 
 class ChannelImage;
+class EffectChain;
 class Layer;
+class SyncTracks;
+struct EffectParameter;
 class LookContext;
 class Platform;
 class PictureEffects;
@@ -35,14 +39,20 @@ class Looks {
   // Builds the looks of `layers` (the Script's, each with its index in the production's
   // layers in `sourceIndex`) for render targets of targetWidth x targetHeight and a window of
   // windowWidth x windowHeight, in the window's (current) context: reads the shader, effect
-  // and image files and decodes the music when a shader reads its spectrum. False with
-  // `error` one line naming the file and the cause at the first failure.
-  bool Build(Platform& platform, const ProductionDescription& production, const std::vector<const Layer*>& layers,
-             const std::vector<int>& sourceIndex, int targetWidth, int targetHeight, int windowWidth,
-             int windowHeight, std::string& error);
+  // and image files and decodes the music when a shader reads its spectrum. Every shader
+  // declares each of `tracks` as a float uniform (UniformNameOf), and effect parameters that
+  // name a track follow it. False with `error` one line naming the file or place and the
+  // cause at the first failure.
+  bool Build(Platform& platform, const ProductionDescription& production, const SyncTracks& tracks,
+             const std::vector<const Layer*>& layers, const std::vector<int>& sourceIndex, int targetWidth,
+             int targetHeight, int windowWidth, int windowHeight, std::string& error);
   // True when the production has a look of any kind.
   bool Used() const { return InUse; }
 
+  // This frame's track values (`count` of them, in the order of the tracks given to Build;
+  // the caller keeps them until the frame is drawn) and iBeat. Sets the values of the effect
+  // parameters that follow tracks, clamped to their ranges.
+  void SetTracks(const float* values, int count, float beat);
   // Starts the frame at timeline time `time`: works out the step from the frame before (a
   // paused redraw does not advance a history; a jump back or far ahead clears every history,
   // as a seek or a loop does), clears the history of every layer that has just become active,
@@ -50,8 +60,10 @@ class Looks {
   void BeginFrame(int32_t time, const std::vector<char>& active);
   // The Script's layer `index` is drawn into the render target whose texture is
   // `targetTexture`: a shader layer draws (or, paused, redraws) its picture into it; a scene
-  // layer's picture, already there, goes through its effects. Window's context current.
-  void DrawLayer(int index, int32_t time, unsigned targetTexture, int targetWidth, int targetHeight);
+  // layer's picture, already there, goes through its effects. `layerAlpha` is its fade times
+  // its opacity this frame (iLayerAlpha). Window's context current.
+  void DrawLayer(int index, int32_t time, float layerAlpha, unsigned targetTexture, int targetWidth,
+                 int targetHeight);
   // The post chain over the composited window (window's context current).
   void Finish(int32_t time);
 
@@ -62,10 +74,20 @@ class Looks {
   void UseFixedStep(float seconds) { FixedStep = seconds; }
 
  private:
-  // The inputs of layer `index` at `time`.
-  void FillInputs(int index, int32_t time);
+  // Binds every effect parameter of `effects` (a chain built as `chain`) that names a track;
+  // false with `error` naming `place` when the production has no such track.
+  bool BindTracked(const std::vector<EffectSettings>& effects, EffectChain& chain, const SyncTracks& tracks,
+                   const std::string& place, std::string& error);
 
   struct LayerLook;  // one layer's shader, effects, channel images
+  // An effect parameter that follows a track.
+  struct TrackedParameter {
+    EffectChain* Chain;  // a LayerLook's or Post's
+    int Effect;
+    int ValueIndex;
+    size_t Track;
+    const EffectParameter* Parameter;  // its range
+  };
   bool InUse = false;
   std::unique_ptr<LookContext> Context;
   std::vector<std::unique_ptr<LayerLook>> Layers;  // by the Script's layer index
@@ -83,6 +105,8 @@ class Looks {
   int WindowHeight = 0;
 
   std::vector<const Layer*> Rows;  // the Script's layers (owned by the Script)
+  std::vector<std::string> TrackUniforms;  // by track: the uniform every shader declares
+  std::vector<TrackedParameter> Tracked;
   std::vector<char> WasActive;
   ShaderInputs Inputs;
   bool HaveFrame = false;  // a frame has been drawn since the histories were cleared

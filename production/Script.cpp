@@ -12,6 +12,7 @@
 #include "render/Textures.h"
 #include "render/SceneRenderer.h"
 #include "scene/SceneIO.h"
+#include "timeline/ProductionTracks.h"
 
 namespace {
 
@@ -105,13 +106,38 @@ bool Script::AddLayer(std::unique_ptr<Layer> layer) {
 
 bool Script::BuildLooks(const ProductionDescription& production) {
   if (!Window) return false;
+  // The tracks first: the shaders declare them, and effects and opacities follow them.
+  SyncTracks loaded;
+  if (!LoadProductionTracks(production, loaded, LookError)) {
+    EndLine(LookError.c_str());
+    return false;
+  }
+  std::vector<size_t> opacityTracks(Layers.size(), SyncTracks::NoTrack);
+  for (size_t i = 0; i < Layers.size(); ++i) {
+    const std::string& name = Layers[i]->OpacityTrack;
+    if (name.empty()) continue;
+    opacityTracks[i] = loaded.Find(name);
+    if (opacityTracks[i] == SyncTracks::NoTrack) {
+      LookError = "tracks: layers[" + std::to_string(SourceIndex[i]) + "].opacity: no track \"" + name +
+                  "\" in the production";
+      EndLine(LookError.c_str());
+      return false;
+    }
+  }
+  TrackSet = std::move(loaded);
+  OpacityTracks = std::move(opacityTracks);
+  TrackNameList.clear();
+  for (const SyncTrack& track : TrackSet.All()) TrackNameList.push_back(track.Name());
+  Values.assign(TrackSet.Count(), 0.0f);
+  BeatsPerSecond = production.Tempo ? production.Tempo->Bpm / 60.0 : 0.0;
+
   Window->MakeCurrent();
   std::vector<const Layer*> layers;
   for (const auto& layer : Layers) layers.push_back(layer.get());
   const int32_t width = RenderTargetCount > 0 ? RenderTargets[0]->Width() : Window->Width();
   const int32_t height = RenderTargetCount > 0 ? RenderTargets[0]->Height() : Window->Height() / 2;
   LayerLooks = std::make_unique<Looks>();
-  if (LayerLooks->Build(Window->Host(), production, layers, SourceIndex, width, height, Window->Width(),
+  if (LayerLooks->Build(Window->Host(), production, TrackSet, layers, SourceIndex, width, height, Window->Width(),
                         Window->Height(), LookError)) {
     return true;
   }
@@ -126,6 +152,25 @@ void Script::ClearHistories() {
 
 void Script::UseFixedStep(float seconds) {
   if (LayerLooks) LayerLooks->UseFixedStep(seconds);
+}
+
+void Script::EvaluateTracks(int time) {
+  const double seconds = time / 1000.0;
+  // Tracks added after the build have no room in Values: only the built set is evaluated.
+  if (TrackSet.Count() == Values.size()) {
+    TrackSet.Evaluate(seconds, Values.data());
+  } else {
+    const double row = TrackSet.RowAt(seconds);
+    for (size_t i = 0; i < Values.size() && i < TrackSet.Count(); ++i) Values[i] = TrackSet[i].ValueAt(row);
+  }
+  BeatNow = static_cast<float>(seconds * BeatsPerSecond);
+}
+
+float Script::OpacityOf(size_t index) const {
+  const Layer& layer = *Layers[index];
+  const size_t track = index < OpacityTracks.size() ? OpacityTracks[index] : SyncTracks::NoTrack;
+  if (track == SyncTracks::NoTrack || track >= Values.size()) return layer.Opacity;
+  return ClampValue(Values[track], 0.0f, 1.0f);
 }
 
 int Script::IndexOf(const Layer* layer) const {

@@ -1,6 +1,7 @@
 // Script: the production's timeline object. Owns the scene registry with the loaded scenes,
-// the layers, the pool of render targets, the SceneRenderer and the TextureList; refers to
-// the window. Filled by BuildScript; the session calls Render once per frame.
+// the layers, the pool of render targets, the SceneRenderer, the TextureList and the tracks
+// of values with this frame's values; refers to the window. Filled by BuildScript; the
+// session calls Render once per frame.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "production/FrameProbe.h"
 #include "timeline/Layer.h"
+#include "timeline/SyncTracks.h"
 #include "scene/Scene.h"
 
 struct ProductionDescription;
@@ -60,8 +62,11 @@ class Script {
   // true); otherwise warns and discards it. Layers are added in the production's order: the
   // n-th call adds the production's layer n, which channels name.
   bool AddLayer(std::unique_ptr<Layer> layer);
-  // Builds the looks (shader layers, effects, post, the spectrum) in the window's context,
-  // after Init. False with LooksError() one line naming the file and the cause.
+  // Loads the production's tracks (inline and its track file) and builds the looks (shader
+  // layers, effects, post, the spectrum) in the window's context, after Init and AddLayer.
+  // False with LooksError() one line naming the file or place and the cause: a track file
+  // that does not load, a track named that the production does not have, a shader that
+  // does not compile.
   bool BuildLooks(const ProductionDescription& production);
   const std::string& LooksError() const { return LookError; }
   // Histories (feedback, `previous`, iFrame) start afresh at the next frame.
@@ -90,6 +95,19 @@ class Script {
   void RenderLayerScene(::Scene& scene, RenderTarget& target, int32_t animationTime, const char* cameraName,
                         bool transparentBackground);
 
+  // The production's tracks, for live editing: keys may be set and deleted between frames
+  // (sync/EditorKeys.h), and every later frame shows them. The set of tracks and their order
+  // stay as built; a track added here is neither a uniform nor evaluated.
+  SyncTracks& Tracks() { return TrackSet; }
+  const SyncTracks& Tracks() const { return TrackSet; }
+  // The tracks' names in their order: the order of the values, of the uniforms and of the
+  // editor's track requests.
+  const std::vector<std::string>& TrackNames() const { return TrackNameList; }
+  // Every track's value at the last Render's timeline time, in TrackNames' order.
+  const std::vector<float>& TrackValues() const { return Values; }
+  // iBeat at the last Render: timeline seconds x bpm / 60 with a tempo, else 0.
+  float Beat() const { return BeatNow; }
+
   // Tells `probe` (not owned; null for none) of every step of every later Render.
   void SetFrameProbe(FrameProbe* probe) { Probe = probe; }
 
@@ -107,6 +125,10 @@ class Script {
   void CollectActiveLayers(int time);
   // The index in Layers of a layer the Script holds.
   int IndexOf(const Layer* layer) const;
+  // Evaluates every track at timeline time `time` (ms) into Values, and the beat.
+  void EvaluateTracks(int time);
+  // Layer `index`'s opacity this frame: its track's value clamped to 0..1, or its number.
+  float OpacityOf(size_t index) const;
 
   std::vector<std::unique_ptr<Layer>> Layers;
   std::vector<int> SourceIndex;  // by Layers: the index in the production's layers
@@ -114,6 +136,12 @@ class Script {
   std::unique_ptr<Looks> LayerLooks;
   std::string LookError;
   std::vector<char> ActiveFlags;  // by Layers, for the looks; sized at AddLayer
+  SyncTracks TrackSet;
+  std::vector<std::string> TrackNameList;
+  std::vector<float> Values;          // by track; sized when the tracks are loaded
+  std::vector<size_t> OpacityTracks;  // by Layers: the opacity's track, or SyncTracks::NoTrack
+  double BeatsPerSecond = 0.0;        // bpm / 60; 0 without a tempo
+  float BeatNow = 0.0f;
   std::vector<std::unique_ptr<SceneEntry>> Scenes;
   std::unique_ptr<SceneRenderer> Renderer;
   std::unique_ptr<TextureList> Textures;

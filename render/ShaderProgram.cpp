@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "render/GlFunctions.h"
+#include "timeline/TrackUniforms.h"
 
 namespace {
 
@@ -18,25 +19,18 @@ const char* const VertexSource =
     "layout(location = 0) in vec2 Corner;\n"
     "void main() { gl_Position = vec4(Corner, 0.0, 1.0); }\n";
 
-const char* const Declarations =
-    "#version 330\n"
-    "uniform vec3 iResolution;\n"
-    "uniform float iTime;\n"
-    "uniform float iTimeDelta;\n"
-    "uniform int iFrame;\n"
-    "uniform float iFrameRate;\n"
-    "uniform vec4 iMouse;\n"
-    "uniform vec4 iDate;\n"
-    "uniform float iSampleRate;\n"
-    "uniform sampler2D iChannel0;\n"
-    "uniform sampler2D iChannel1;\n"
-    "uniform sampler2D iChannel2;\n"
-    "uniform sampler2D iChannel3;\n"
-    "uniform vec3 iChannelResolution[4];\n"
-    "uniform float iChannelTime[4];\n"
-    "uniform float iTimeline;\n"
-    "uniform float iBeat;\n"
-    "uniform float iLayerAlpha;\n";
+// The engine's declarations ahead of every file: the built-in uniforms, from the one list the
+// production reader also checks track names against.
+std::string Declarations() {
+  std::string text = "#version 330\n";
+  for (size_t i = 0; i < BuiltInUniformCount; ++i) {
+    const BuiltInUniform& uniform = BuiltInUniforms[i];
+    text += std::string("uniform ") + uniform.Type + " " + uniform.Name;
+    if (uniform.ArrayLength > 0) text += "[" + std::to_string(uniform.ArrayLength) + "]";
+    text += ";\n";
+  }
+  return text;
+}
 
 const char* OutputRule(ShaderOutput output) {
   switch (output) {
@@ -52,18 +46,18 @@ const char* OutputRule(ShaderOutput output) {
 
 std::string FragmentSource(const std::string& source, const std::vector<std::string>& parameters,
                            const std::vector<std::string>& tracks, ShaderOutput output) {
-  std::string text = Declarations;
+  std::string text = Declarations();
   for (const std::string& name : parameters) text += "uniform float " + name + ";\n";
   for (const std::string& name : tracks) text += "uniform float " + name + ";\n";
   text +=
-      "out vec4 nocturneFragColour;\n"
+      "out vec4 " + std::string(ShaderColourOutput) + ";\n"
       "void mainImage(out vec4 fragColor, in vec2 fragCoord);\n"
       "void main() {\n"
       "  vec4 colour = vec4(0.0, 0.0, 0.0, 1.0);\n"
       "  mainImage(colour, gl_FragCoord.xy);\n";
   text += OutputRule(output);
   text +=
-      "  nocturneFragColour = colour;\n"
+      "  " + std::string(ShaderColourOutput) + " = colour;\n"
       "}\n"
       "#line 1\n";
   text += source;

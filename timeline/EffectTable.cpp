@@ -109,5 +109,45 @@ bool SetEffectParameter(EffectSettings& effect, const std::string& name, const f
   if (effect.Values.empty()) effect = DefaultEffect(*effect.Kind);
   const int index = ValueIndex(*effect.Kind, name);
   for (int i = 0; i < count; ++i) effect.Values[index + i] = values[i];
+  // A number given now stands instead of a track given before.
+  for (size_t i = 0; i < effect.Tracked.size(); ++i) {
+    if (effect.Tracked[i].ValueIndex == index) effect.Tracked.erase(effect.Tracked.begin() + static_cast<long>(i));
+  }
   return true;
+}
+
+bool SetEffectParameterTrack(EffectSettings& effect, const std::string& name, const std::string& track,
+                             std::string& error) {
+  if (!effect.Kind) {
+    error = "not a built-in effect";
+    return false;
+  }
+  const int index = ValueIndex(*effect.Kind, name);
+  if (index < 0) {
+    error = "unknown parameter '" + name + "' of " + effect.Kind->Name;
+    return false;
+  }
+  const EffectParameter* found = nullptr;
+  for (const EffectParameter& parameter : effect.Kind->Parameters) {
+    if (name == parameter.Name) found = &parameter;
+  }
+  if (found->Components != 1) {
+    error = name + ": expected an array of 3 numbers (only a single number can follow a track)";
+    return false;
+  }
+  if (effect.Values.empty()) effect = DefaultEffect(*effect.Kind);
+  effect.Values[static_cast<size_t>(index)] = found->Default;
+  for (TrackedValue& tracked : effect.Tracked) {
+    if (tracked.ValueIndex == index) {
+      tracked.Track = track;
+      return true;
+    }
+  }
+  effect.Tracked.push_back({found, index, track});
+  return true;
+}
+
+float ClampValue(float value, float least, float most) {
+  if (!(value >= least)) return least;  // below, or not a number
+  return value > most ? most : value;
 }

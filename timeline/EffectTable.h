@@ -28,6 +28,14 @@ const std::vector<EffectKind>& BuiltInEffects();
 // The built-in named `name`; null when there is none.
 const EffectKind* FindEffectKind(const std::string& name);
 
+// A built-in's parameter that follows a track: every frame Values[ValueIndex] is set to the
+// track's value, clamped to the parameter's range. Numbers only (Components 1).
+struct TrackedValue {
+  const EffectParameter* Parameter;  // in BuiltInEffects()' table
+  int ValueIndex;
+  std::string Track;  // the track's name, as the production gives it
+};
+
 // One effect of a chain. Values hold a built-in's parameters in its table's order, each
 // parameter's components one after another (grade's lift is three values); a file effect has
 // one value per entry of ParameterNames, each a float uniform of that name.
@@ -36,6 +44,7 @@ struct EffectSettings {
   std::string ShaderFile;            // a file effect's fragment shader, as the production gives it
   std::vector<std::string> ParameterNames;  // file effects only
   std::vector<float> Values;
+  std::vector<TrackedValue> Tracked;  // built-ins only; their Values hold the defaults
 };
 
 // A built-in effect with every parameter at its default.
@@ -45,6 +54,17 @@ int ValueIndex(const EffectKind& kind, const std::string& name);
 // The value of the built-in's parameter `name` (component `component`); its default when the
 // settings lack it. For the passes, which read their values by name.
 float EffectValue(const EffectSettings& effect, const char* name, int component = 0);
+
+// Makes parameter `name` of a built-in follow the track called `track`. False with `error`
+// saying why (unknown parameter, or an RGB triple, which takes numbers only).
+bool SetEffectParameterTrack(EffectSettings& effect, const std::string& name, const std::string& track,
+                             std::string& error);
+// `value` clamped to least..most; a value that is not a number gives `least`.
+float ClampValue(float value, float least, float most);
+// `value` clamped to the parameter's range, as ClampValue.
+inline float ClampToRange(const EffectParameter& parameter, float value) {
+  return ClampValue(value, parameter.Min, parameter.Max);
+}
 
 // Sets parameter `name` of a built-in from `count` numbers. False with `error` saying why
 // (unknown parameter, wrong count, a value out of its range, e.g. "threshold 7 is out of

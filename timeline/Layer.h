@@ -68,6 +68,8 @@ class Layer {
   float Scale = 1.0f;    // 0.25..1: a shader layer drawn at this fraction of its target's size
   bool Hidden = false;   // drawn for the channels that read it, never composited
   float Opacity = 1.0f;  // 0..1, times the fade's alpha
+  // When not empty, the track whose value (clamped to 0..1) stands for Opacity every frame.
+  std::string OpacityTrack;
 
   bool IsShaderLayer() const { return !ShaderFile.empty(); }
 };

@@ -24,6 +24,8 @@
 
 #include "scene/Scene.h"
 #include "timeline/ProductionTable.h"
+#include "timeline/ProductionTracks.h"
+#include "timeline/TrackFile.h"
 #include "timeline/TrackUniforms.h"
 #include "timeline/WholeFile.h"
 
@@ -363,26 +365,19 @@ std::string ExistingFileOf(const Json& value, const std::string& place, const fs
 }
 
 // A file effect's parameter becomes a float uniform of its name, declared ahead of the
-// shader: it must be an identifier GLSL takes and no name the engine declares.
-bool IsUniformName(const std::string& name) {
-  static const char* const taken[] = {
-      "iResolution", "iTime", "iTimeDelta", "iFrame", "iFrameRate", "iMouse", "iDate", "iSampleRate", "iChannel0",
-      "iChannel1", "iChannel2", "iChannel3", "iChannelResolution", "iChannelTime", "iTimeline", "iBeat", "iLayerAlpha",
-      "main", "mainImage", "nocturneFragColour", "attribute", "const", "uniform", "varying", "layout", "centroid",
-      "flat", "smooth", "noperspective", "break", "continue", "do", "for", "while", "switch", "case", "default", "if",
-      "else", "in", "out", "inout", "float", "int", "void", "bool", "true", "false", "invariant", "discard", "return",
-      "mat2", "mat3", "mat4", "vec2", "vec3", "vec4", "ivec2", "ivec3", "ivec4", "bvec2", "bvec3", "bvec4", "uint",
-      "uvec2", "uvec3", "uvec4", "lowp", "mediump", "highp", "precision", "sampler2D", "sampler3D", "samplerCube",
-      "struct", "texture", "sample", "patch", "subroutine", "double", "input", "output", "common", "partition",
-      "active", "filter", "sizeof", "cast", "namespace", "using", "class", "union", "enum", "typedef", "template",
-      "this", "goto", "inline", "noinline", "volatile", "public", "static", "extern", "external", "interface", "long",
-      "short", "half", "fixed", "unsigned", "superp", "asm"};
-  if (name.empty() || name.size() > 255 || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-  for (char c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  }
-  if (name.rfind("gl_", 0) == 0 || name.find("__") != std::string::npos) return false;
-  return std::none_of(std::begin(taken), std::end(taken), [&name](const char* word) { return name == word; });
+// shader: it must be an identifier GLSL takes and no name the engine declares. The rules are
+// the tracks' (which become uniforms beside it), without their turning ':' and '.' into '_'.
+std::string ParameterNameProblem(const std::string& name) {
+  if (name.find_first_of(":.") != std::string::npos) return "has ':' or '.', which a uniform name cannot have";
+  return UniformNameProblem(name);
+}
+
+// A value that names a track instead of giving a number: a name that could be a track's.
+std::string TrackNameOf(const Json& value, const std::string& place) {
+  const std::string name = TextOf(value, place, std::string::npos);
+  const std::string problem = UniformNameProblem(name);
+  if (!problem.empty()) Refuse(place + ": track " + Quote(name) + " " + problem);
+  return name;
 }
 
 // One effect of a chain: {"effect": NAME, PARAMETER: VALUE, ...} for a built-in, or
@@ -401,7 +396,8 @@ EffectSettings EffectOf(const Json& value, const std::string& place, const fs::p
       if (!params->is_object()) Refuse(fields.At("params") + ": expected an object");
       for (const auto& member : params->items()) {
         const std::string at = Member(fields.At("params"), member.key());
-        if (!IsUniformName(member.key())) Refuse(at + ": " + Quote(member.key()) + " cannot be a uniform's name");
+        const std::string problem = ParameterNameProblem(member.key());
+        if (!problem.empty()) Refuse(at + ": " + Quote(member.key()) + " cannot be a uniform's name: it " + problem);
         effect.ParameterNames.push_back(member.key());
         effect.Values.push_back(NumberOf(member.value(), at, -std::numeric_limits<float>::max(),
                                          std::numeric_limits<float>::max()));
@@ -428,8 +424,15 @@ EffectSettings EffectOf(const Json& value, const std::string& place, const fs::p
     } else if (member.value().is_number()) {
       numbers[count++] = NumberOf(member.value(), at, -std::numeric_limits<float>::max(),
                                   std::numeric_limits<float>::max());
+    } else if (member.value().is_string() && ValueIndex(*kind, member.key()) >= 0) {
+      // A track's name in place of the number: the value follows the track every frame.
+      std::string error;
+      if (!SetEffectParameterTrack(effect, member.key(), TrackNameOf(member.value(), at), error)) {
+        Refuse(place + ": " + error);
+      }
+      continue;
     } else if (ValueIndex(*kind, member.key()) >= 0) {
-      Refuse(at + ": expected a number");
+      Refuse(at + ": expected a number or a track's name");
     }
     std::string error;
     if (!SetEffectParameter(effect, member.key(), numbers, count, error)) Refuse(place + ": " + error);
@@ -513,7 +516,13 @@ Layer LayerOf(const Json& value, const std::string& place, const fs::path& folde
   }
   if (const Json* effects = fields.Find("effects")) layer.Effects = EffectsOf(*effects, fields.At("effects"), folder);
   if (const Json* hidden = fields.Find("hidden")) layer.Hidden = FlagOf(*hidden, fields.At("hidden"));
-  if (const Json* opacity = fields.Find("opacity")) layer.Opacity = NumberOf(*opacity, fields.At("opacity"), 0.0, 1.0);
+  if (const Json* opacity = fields.Find("opacity")) {
+    if (opacity->is_string()) {
+      layer.OpacityTrack = TrackNameOf(*opacity, fields.At("opacity"));
+    } else {
+      layer.Opacity = NumberOf(*opacity, fields.At("opacity"), 0.0, 1.0);
+    }
+  }
   return layer;
 }
 
@@ -589,7 +598,8 @@ ProductionTrackKey TrackKeyOf(const Json& value, const std::string& place, bool 
 }
 
 // "tracks": an object of tracks by name, each an array of keys in rising rows (or times).
-std::vector<ProductionTrack> TracksOf(const Json& value, const std::optional<::Tempo>& tempo) {
+std::vector<ProductionTrack> TracksOf(const Json& value, const std::optional<::Tempo>& tempo,
+                                      const std::vector<std::string>& parameterNames) {
   if (!value.is_object()) Refuse("tracks: expected an object of tracks by name");
   std::vector<ProductionTrack> tracks;
   SyncTracks names;  // to check the names as uniforms, together
@@ -614,9 +624,42 @@ std::vector<ProductionTrack> TracksOf(const Json& value, const std::optional<::T
     names.Add(SyncTrack(track.Name));
     tracks.push_back(std::move(track));
   }
-  const std::string problem = TrackUniformProblem(names);
+  const std::string problem = TrackUniformProblem(names, parameterNames);
   if (!problem.empty()) Refuse("tracks: " + problem);
   return tracks;
+}
+
+// Every track a layer's opacity or an effect's parameter names must be one the production
+// has: inline, or in its track file. A track file that cannot be read is left to the build,
+// which refuses it with the file's own line; names that are not inline wait for it then.
+void CheckTrackReferences(const ProductionDescription& production) {
+  std::vector<std::string> known;
+  for (const ProductionTrack& track : production.Tracks) known.push_back(track.Name);
+  bool allKnown = true;
+  if (!production.TrackFilePath.empty()) {
+    TrackFile file;
+    std::string error;
+    allKnown = ReadTrackFile(production.TrackFilePath, file, error);
+    for (const SyncTrack& track : file.Tracks) known.push_back(track.Name());
+  }
+  const auto check = [&](const std::string& name, const std::string& place) {
+    if (!allKnown || std::find(known.begin(), known.end(), name) != known.end()) return;
+    Refuse(place + ": no track " + Quote(name) + " in the production" +
+           (production.TrackFilePath.empty() ? "" : " or its track file"));
+  };
+  const auto checkEffects = [&](const std::vector<EffectSettings>& effects, const std::string& place) {
+    for (size_t e = 0; e < effects.size(); ++e) {
+      for (const TrackedValue& tracked : effects[e].Tracked) {
+        check(tracked.Track, Member(Element(place, e), tracked.Parameter->Name));
+      }
+    }
+  };
+  for (size_t i = 0; i < production.Layers.size(); ++i) {
+    const Layer& layer = production.Layers[i];
+    if (!layer.OpacityTrack.empty()) check(layer.OpacityTrack, Element("layers", i) + ".opacity");
+    checkEffects(layer.Effects, Element("layers", i) + ".effects");
+  }
+  checkEffects(production.Post, "post");
 }
 
 // The whole description from the file's tree; `folder` holds the file.
@@ -666,11 +709,14 @@ ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
   }
 
   if (const Json* tempo = top.Find("tempo")) production.Tempo = TempoOf(*tempo);
-  if (const Json* tracks = top.Find("tracks")) production.Tracks = TracksOf(*tracks, production.Tempo);
+  if (const Json* tracks = top.Find("tracks")) {
+    production.Tracks = TracksOf(*tracks, production.Tempo, EffectParameterNames(production));
+  }
   if (const Json* file = top.Find("track_file")) {
     if (!production.Tempo) Refuse("track_file: a track file keys its tracks on rows, which need the production's \"tempo\"");
     production.TrackFilePath = PathOf(*file, "track_file", folder, std::string::npos);
   }
+  CheckTrackReferences(production);
   return production;
 }
 
@@ -777,9 +823,15 @@ std::string EffectsText(const std::vector<EffectSettings>& effects, const fs::pa
     text += std::string("\"effect\": \"") + effect.Kind->Name + "\"";
     int index = 0;
     for (const EffectParameter& parameter : effect.Kind->Parameters) {
+      const TrackedValue* tracked = nullptr;
+      for (const TrackedValue& value : effect.Tracked) {
+        if (value.ValueIndex == index) tracked = &value;
+      }
       bool changed = false;
       for (int c = 0; c < parameter.Components; ++c) changed = changed || effect.Values[index + c] != parameter.Default;
-      if (changed) {
+      if (tracked) {
+        text += std::string(", \"") + parameter.Name + "\": " + JsonString(tracked->Track, Member(at, parameter.Name));
+      } else if (changed) {
         const std::string name = Member(at, parameter.Name);
         text += std::string(", \"") + parameter.Name + "\": ";
         if (parameter.Components == 1) {
@@ -899,7 +951,11 @@ std::string ProductionText(const ProductionDescription& production, const fs::pa
     // What a layer without looks does not have is left out, so such a layer reads as before.
     if (layer.IsShaderLayer() && layer.Scale != 1.0f) row.push_back({"scale", RealText(layer.Scale, place + ".scale"), true});
     if (layer.Hidden) row.push_back({"hidden", "true", false});
-    if (layer.Opacity != 1.0f) row.push_back({"opacity", RealText(layer.Opacity, place + ".opacity"), true});
+    if (!layer.OpacityTrack.empty()) {
+      row.push_back({"opacity", JsonString(layer.OpacityTrack, place + ".opacity"), false});
+    } else if (layer.Opacity != 1.0f) {
+      row.push_back({"opacity", RealText(layer.Opacity, place + ".opacity"), true});
+    }
     if (!layer.Channels.empty()) {
       std::string channels;
       for (size_t c = 0; c < layer.Channels.size(); ++c) {

@@ -19,6 +19,19 @@ bool DefinedInline(const ProductionDescription& production, const std::string& n
 
 }  // namespace
 
+std::vector<std::string> EffectParameterNames(const ProductionDescription& production) {
+  std::vector<std::string> names;
+  for (const EffectKind& kind : BuiltInEffects()) {
+    for (const EffectParameter& parameter : kind.Parameters) names.emplace_back(parameter.Name);
+  }
+  const auto fileParameters = [&names](const std::vector<EffectSettings>& effects) {
+    for (const EffectSettings& effect : effects) names.insert(names.end(), effect.ParameterNames.begin(), effect.ParameterNames.end());
+  };
+  for (const Layer& layer : production.Layers) fileParameters(layer.Effects);
+  fileParameters(production.Post);
+  return names;
+}
+
 bool LoadProductionTracks(const ProductionDescription& production, SyncTracks& tracks, std::string& error) {
   SyncTracks loaded = production.Tempo ? SyncTracks(*production.Tempo) : SyncTracks();
   const double rowsPerMillisecond = loaded.RowAt(0.001);
@@ -44,11 +57,11 @@ bool LoadProductionTracks(const ProductionDescription& production, SyncTracks& t
         return false;
       }
     }
-    const std::string problem = TrackUniformProblem(loaded);
-    if (!problem.empty()) {
-      error = "tracks: " + production.TrackFilePath + ": " + problem;
-      return false;
-    }
+  }
+  const std::string problem = TrackUniformProblem(loaded, EffectParameterNames(production));
+  if (!problem.empty()) {
+    error = "tracks: " + (production.TrackFilePath.empty() ? std::string() : production.TrackFilePath + ": ") + problem;
+    return false;
   }
   tracks = std::move(loaded);
   error.clear();

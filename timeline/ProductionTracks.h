@@ -5,14 +5,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "timeline/ProductionFile.h"
 #include "timeline/SyncTracks.h"
 
+// The names no track's uniform may take besides GLSL's and the engine's: every built-in
+// effect's parameter names, and the parameters of the production's file effects (which
+// become uniforms beside the tracks).
+std::vector<std::string> EffectParameterNames(const ProductionDescription& production);
+
 // Builds `tracks` anew from the production: the inline tracks in file order (keys given by
 // time put on their rows), then the track file's, read now. On failure returns false,
 // leaves `tracks` as they were and sets `error` to one line: the track file's own refusal,
-// a track in both places, or a track file's track whose name cannot become a uniform.
+// a track in both places, or a track whose name cannot become a uniform (see
+// TrackUniformProblem, with EffectParameterNames).
 bool LoadProductionTracks(const ProductionDescription& production, SyncTracks& tracks, std::string& error);
 
 // Where the editor's SAVE_TRACKS writes: the production's track file, or else NAME.rocket

@@ -7,12 +7,16 @@
 
 #include "timeline/SyncTracks.h"
 
-const char* const BuiltInUniforms[] = {
-    "iResolution", "iTime", "iTimeDelta", "iFrame", "iFrameRate", "iMouse", "iDate", "iSampleRate",
-    "iChannel0", "iChannel1", "iChannel2", "iChannel3", "iChannelResolution", "iChannelTime",
-    "iTimeline", "iBeat", "iLayerAlpha",
+const BuiltInUniform BuiltInUniforms[] = {
+    {"vec3", "iResolution", 0},        {"float", "iTime", 0},      {"float", "iTimeDelta", 0},
+    {"int", "iFrame", 0},              {"float", "iFrameRate", 0}, {"vec4", "iMouse", 0},
+    {"vec4", "iDate", 0},              {"float", "iSampleRate", 0}, {"sampler2D", "iChannel0", 0},
+    {"sampler2D", "iChannel1", 0},     {"sampler2D", "iChannel2", 0}, {"sampler2D", "iChannel3", 0},
+    {"vec3", "iChannelResolution", 4}, {"float", "iChannelTime", 4}, {"float", "iTimeline", 0},
+    {"float", "iBeat", 0},             {"float", "iLayerAlpha", 0},
 };
 const size_t BuiltInUniformCount = std::size(BuiltInUniforms);
+const char* const ShaderColourOutput = "nocturneFragColour";
 
 namespace {
 
@@ -124,9 +128,11 @@ std::string UniformNameProblem(const std::string& trackName) {
   if (OneOf(GlslWords, uniform)) return "is the GLSL word " + uniform;
   if (OneOf(GlslFunctions, uniform)) return "is the GLSL built-in function " + uniform;
   if (std::any_of(BuiltInUniforms, BuiltInUniforms + BuiltInUniformCount,
-                  [&uniform](const char* builtIn) { return uniform == builtIn; })) {
+                  [&uniform](const BuiltInUniform& builtIn) { return uniform == builtIn.Name; })) {
     return "is the built-in uniform " + uniform;
   }
+  if (uniform == ShaderColourOutput) return "is the engine's own output variable " + uniform;
+  if (uniform.size() > LongestUniformName) return "is longer than " + std::to_string(LongestUniformName) + " characters";
   return {};
 }
 

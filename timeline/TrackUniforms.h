@@ -9,9 +9,18 @@
 
 class SyncTracks;
 
-// The uniforms every shader of a production declares already; no track may take one.
-extern const char* const BuiltInUniforms[];
+// A uniform the engine declares ahead of every shader: `uniform Type Name[ArrayLength];`.
+struct BuiltInUniform {
+  const char* Type;
+  const char* Name;
+  int ArrayLength;  // 0: not an array
+};
+// The one list of them: render/ShaderProgram declares these, and no track may take a name
+// from it.
+extern const BuiltInUniform BuiltInUniforms[];
 extern const size_t BuiltInUniformCount;
+// The variable the engine's main writes the colour to; no track may take it either.
+extern const char* const ShaderColourOutput;
 
 // The uniform a track reaches shaders under: its name with ':' and '.' turned to '_'
 // ("cam:shake" is cam_shake).
@@ -21,8 +30,10 @@ std::string UniformNameOf(const std::string& trackName);
 // track's quoted name ("starts with a digit"); empty when it can. Refused: an empty name,
 // a character other than letters, digits, '_', ':' and '.', and once turned into a
 // uniform name a leading digit, a gl_ prefix, "__", a GLSL keyword or reserved word, a
-// GLSL built-in function (the uniform would hide it) and a built-in uniform.
+// GLSL built-in function (the uniform would hide it), a built-in uniform, the engine's own
+// output variable and a name longer than LongestUniformName.
 std::string UniformNameProblem(const std::string& trackName);
+constexpr size_t LongestUniformName = 255;
 
 // The first problem of the whole set as one text (`track "2x": starts with a digit`), or
 // empty: each name as above, two tracks that come to the same uniform ("cam:shake" and
