@@ -640,7 +640,18 @@ void CheckTrackReferences(const ProductionDescription& production) {
     TrackFile file;
     std::string error;
     allKnown = ReadTrackFile(production.TrackFilePath, file, error);
-    for (const SyncTrack& track : file.Tracks) known.push_back(track.Name());
+    // Its names meet the inline tracks' rules now, so that a clash is refused before any
+    // window opens; the build checks them again, as the file may change in between.
+    SyncTracks all;
+    for (const std::string& name : known) all.Add(SyncTrack(name));
+    for (const SyncTrack& track : file.Tracks) {
+      if (!all.Add(SyncTrack(track.Name()))) {
+        Refuse("track_file: track " + Quote(track.Name()) + " is in the production file too; keep each track in one place");
+      }
+      known.push_back(track.Name());
+    }
+    const std::string problem = TrackUniformProblem(all, EffectParameterNames(production));
+    if (!problem.empty()) Refuse("track_file: " + problem);
   }
   const auto check = [&](const std::string& name, const std::string& place) {
     if (!allKnown || std::find(known.begin(), known.end(), name) != known.end()) return;
