@@ -116,6 +116,9 @@ class Session {
   void Run();
 
   // ---- steering (the player)
+  // Acts on one key press (an InputKey, with KeyWithShift when Shift was held). With a
+  // tempo, Shift+Right and Shift+Left seek a bar, Up and Down a beat, and Shift snaps the
+  // loop marks [ and ] to the nearest beat.
   void KeyPressed(int key);
   // Loops FROM to TO (timeline ms); FROM below 0 or TO not after FROM clears the loop.
   void SetLoop(int32_t from, int32_t to);
@@ -146,6 +149,9 @@ class Session {
   void WatchFiles();
   void SetStrip();
   bool LoopActive() const { return LoopStart >= 0 && LoopEnd > LoopStart; }
+  double BeatMs() const;
+  // The beat of the tempo grid nearest `time` (the time itself without a tempo).
+  int32_t NearestBeat(int32_t time) const;
   void PresentBlank();
 
   std::unique_ptr<Platform> OwnPlatform;  // only when the session made its own
