@@ -24,9 +24,13 @@ bool Save(const std::string& directory, const char* name, const Scene& scene) {
 }
 
 // A production with shader layers, every kind of channel, built-in and file effects and post
-// effects; the files it names are the ones the production fuzzer makes beside it.
+// effects, and tracks that an effect's number and a layer's opacity follow; the files it
+// names are the ones the production fuzzer makes beside it.
 const char* const LooksProduction = R"({"name": "looks", "music": null, "lead": 0,
-  "post": [{"effect": "grade", "exposure": 0.5, "lift": [0.1, 0.0, -0.1]}, {"effect": "vignette"}],
+  "tempo": {"bpm": 128, "rows_per_beat": 4},
+  "tracks": {"stops": [{"row": 0, "value": -1, "interpolation": "smooth"}, {"time": 2000, "value": 1}],
+             "fade": [{"row": 0, "value": 0.5}]},
+  "post": [{"effect": "grade", "exposure": "stops", "lift": [0.1, 0.0, -0.1]}, {"effect": "vignette"}],
   "scenes": [{"alias": "A", "file": "a.vx8"}],
   "layers": [
     {"start": 0, "end": 4000, "scene": "A", "camera": "Camera01", "transparent": true,
@@ -35,7 +39,7 @@ const char* const LooksProduction = R"({"name": "looks", "music": null, "lead": 
      "channels": [{"image": "noise.png"}, {"layer": 0}, {"previous": true}, {"music": "spectrum"}],
      "effects": [{"effect": "bloom", "threshold": 0.7, "intensity": 1.5}, {"effect": "feedback", "decay": 0.3},
                  {"shader": "wobble.frag", "params": {"amount": 0.3}}]},
-    {"start": 2000, "end": 8000, "shader": "wobble.frag", "order": 2, "opacity": 0.5, "fade_in": 500,
+    {"start": 2000, "end": 8000, "shader": "wobble.frag", "order": 2, "opacity": "fade", "fade_in": 500,
      "channels": [{"layer": 1}], "effects": [{"effect": "chromatic"}, {"effect": "grain", "amount": 0.2}]}]}
 )";
 
