@@ -3,9 +3,12 @@
 // nothing. This program counts allocations with the counting operator new of tests/support.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "driver/Session.h"
 #include "production/ProductionBuild.h"
 #include "production/Script.h"
+#include "timeline/ProductionFile.h"
 #include "ProductionFixtures.h"
 #include "tests/support/CountingAllocator.h"
 
@@ -84,6 +87,39 @@ TEST_F(Steadiness, FrameToolPathAllocatesAndPrintsNothing) {
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(printed, "");
   EXPECT_GT(polygons, 0);
+}
+
+// Tracks evaluated, a shader reading them, an effect's number and an opacity following them:
+// still nothing allocated or printed per frame.
+TEST_F(Steadiness, FramesWithTracksAllocateAndPrintNothing) {
+  fixtures::WorkingFolder inside(Folder.Path);
+  std::ofstream("tracks.frag") << "void mainImage(out vec4 c, in vec2 p) { c = vec4(flash, cam_shake, iBeat, 1.0); }\n";
+  std::ofstream("show.json") << R"({"name": "tracks", "end": 4000, "scenes": [],
+      "tempo": {"bpm": 128, "rows_per_beat": 4},
+      "tracks": {"flash": [{"row": 0, "value": 0, "interpolation": "ramp"}, {"row": 16, "value": 1}],
+                 "cam:shake": [{"time": 0, "value": 0.5, "interpolation": "smooth"}, {"time": 3000, "value": 0}]},
+      "layers": [{"start": 0, "end": 4000, "shader": "tracks.frag", "opacity": "flash",
+                  "effects": [{"effect": "vignette", "strength": "cam:shake"}]}],
+      "post": [{"effect": "grade", "exposure": "flash"}]})";
+  ProductionDescription description;
+  std::string error;
+  ASSERT_TRUE(ReadProductionFile("show.json", description, error)) << error;
+  fixtures::TestWindow window;
+  ASSERT_TRUE(window.Open(256, 192));
+  testing::internal::CaptureStdout();
+  std::unique_ptr<Script> production = BuildScript(description, *window.Window, [] {});
+  const std::string startUp = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(production->LooksError(), "") << startUp;
+
+  std::vector<int32_t> times;
+  for (int32_t time = 0; time < 4000; time += 100) times.push_back(time);
+  long polygons = 0;
+  std::string printed;
+  const long allocations =
+      AllocationsOfSecondPass(times, [&](int32_t time) { return production->Render(time); }, polygons, printed);
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(printed, "");
+  EXPECT_EQ(production->TrackValues().size(), 2u);
 }
 
 }  // namespace
