@@ -426,9 +426,12 @@ ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
 
 }  // namespace
 
-bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error) {
+bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error,
+                        std::string* text) {
   try {
-    const Json tree = ParseTree(ReadWholeFile(path));
+    std::string bytes = ReadWholeFile(path);
+    if (text) *text = bytes;
+    const Json tree = ParseTree(bytes);
     production = DescriptionOf(tree, fs::path(path).parent_path());
     error.clear();
     return true;

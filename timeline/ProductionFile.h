@@ -39,8 +39,11 @@ ProductionDescription BuiltInProduction();
 // was and sets `error` to one line naming the file as given, the place and the problem, e.g.
 //   production: show.json:12:7: expected ',' or '}'
 //   production: show.json: layers[3].start: expected an integer
-// An optional member given as null takes its default, as when it is absent.
-bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error);
+// An optional member given as null takes its default, as when it is absent. With `text`, the
+// file's bytes as read go there too, whether they could be used or not (the player compares
+// them with the version it plays), left as they were when the file could not be read.
+bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error,
+                        std::string* text = nullptr);
 
 // Writes the description as a production file; paths are written relative to the file's
 // folder. Written to a temporary file renamed over `path` on success, so a failure leaves

@@ -536,7 +536,8 @@ TEST_P(PlayerMusicReloadTest, AChangedMusicFileIsOpenedAgainWhereThePictureIs) {
   MusicLog.clear();
 
   ASSERT_TRUE(AfterChange([&] { ReplaceText(song, "second, longer take"); }, Reloaded(1))) << Console.str();
-  Lines expected = {"music.Stop", "music.Open " + song + " once", "music.Seek 1500"};
+  // Read (and found not to be MP3) on the loader's thread: the frame loop only hands it over.
+  Lines expected = {"music.Open " + song + " once not decoded", "music.Seek 1500"};
   if (paused) expected.push_back("music.SetPaused 1");
   expected.push_back("music.Play");
   EXPECT_EQ(MusicLog, expected);
