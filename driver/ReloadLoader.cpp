@@ -4,7 +4,10 @@
 // changes nothing.
 #include "driver/ReloadLoader.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +18,8 @@
 #include "scene/SceneIO.h"
 
 namespace {
+
+constexpr int LoaderNice = 19;
 
 uint64_t DigestOf(const std::string& bytes) { return std::hash<std::string_view>{}(bytes); }
 
@@ -64,6 +69,10 @@ ReloadLoader::~ReloadLoader() {
 void ReloadLoader::Start(std::vector<bool> loaded) {
   if (Worker.joinable()) return;
   Worker = std::thread([this, loaded = std::move(loaded)] {
+    // The frames come first: parsing at the lowest priority, the loader takes what processor
+    // time the frame loop and the GL driver's threads leave (on Linux a thread has a nice
+    // value of its own).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), LoaderNice);
     // What plays is what the build read: a file whose stamp is still the one taken before
     // the build has those bytes now, so their digest is the playing version's. A file saved
     // meanwhile keeps no digest, and the first look finds it changed.
