@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/FrameTimes.h"
 #include "driver/ReloadLoader.h"
 #include "driver/Session.h"
 #include "platform/GLWindow.h"
@@ -698,6 +699,46 @@ INSTANTIATE_TEST_SUITE_P(Files, PlayerUnchangedTest,
                                          UnchangedCase{"TouchedProduction", true, false},
                                          UnchangedCase{"ProductionSavedAgain", false, false}),
                          [](const testing::TestParamInfo<UnchangedCase>& info) { return std::string(info.param.Name); });
+
+// Every frame presented is one line of the record: its timeline time, the gap since the
+// previous swap, the layers drawn and the polygons; a paused turn that presents nothing adds
+// none. Past its capacity the record counts frames instead of keeping them.
+TEST_F(PlayerTest, EveryFramePresentedIsRecorded) {
+  auto record = std::make_unique<FrameTimes>();
+  Start(1050);
+  Player->RecordFrameTimes(record.get());
+  for (int frame = 0; frame < 3; ++frame) {
+    Backend.AdvanceClock(40);
+    ASSERT_TRUE(Player->Frame());
+  }
+  Pause();  // presents the paused frame, then nothing while paused
+  Backend.AdvanceClock(40);
+  ASSERT_TRUE(Player->Frame());
+  ASSERT_TRUE(Press(KeyPageDown));  // a seek while paused presents one frame
+
+  const std::string file = Folder.File("frames.txt");
+  std::string error;
+  ASSERT_TRUE(record->Write(file, error)) << error;
+  std::ifstream in(file);
+  std::vector<std::string> times;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string time, gap, layers, polygons, more;
+    fields >> time >> gap >> layers >> polygons;
+    EXPECT_FALSE(fields >> more) << line;
+    EXPECT_EQ(gap.size() - gap.find('.'), 4u) << line;  // three decimals
+    EXPECT_GE(std::stod(gap), 0.0) << line;
+    EXPECT_EQ(layers + " " + polygons, "1 2") << line;
+    times.push_back(time);
+  }
+  EXPECT_EQ(times, (std::vector<std::string>{"1090", "1130", "1170", "1170", "11170"}));
+
+  FrameTimes full;
+  for (size_t i = 0; i < FrameTimes::Capacity + 5; ++i) full.Add(0, 1000, 1, 2);
+  EXPECT_EQ(full.Count(), FrameTimes::Capacity);
+  EXPECT_EQ(full.Dropped(), 5u);
+}
 
 class PlayerMusicReloadTest : public PlayerTest, public testing::WithParamInterface<bool> {};
 
