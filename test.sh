@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite, headless: sets up, builds and runs every test through
 # ctest, then again with AddressSanitizer and UndefinedBehaviorSanitizer,
-# then a short run of the scene-file fuzzer.
+# then a short run of the scene-file and production-file fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy

@@ -1,6 +1,7 @@
 // NextVersion (see NextVersion.h): the Script is assembled at once (no GL), then the GL work
 // is cut into pieces: one material texture or one mesh's display list of a new scene, the
-// render targets of a new layout, one warm-up pass of a layer that brings something new.
+// render targets of a new layout, one warm-up pass of a layer that brings something new, the
+// looks.
 #include "driver/NextVersion.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ bool SameName(const char* kept, const std::string& name) {
 
 NextVersion::NextVersion(ReloadUpdate& update, const Script& playing,
                          const ProductionDescription& playingProduction, GLWindow& window)
-    : Next(std::make_unique<Script>()) {
+    : Next(std::make_unique<Script>()), Production(update.Production) {
   const ProductionDescription& production = update.Production;
   Next->SetWindow(&window);
   Next->SetAspectRatio(static_cast<float>(production.RenderTargetWidth) /
@@ -102,6 +103,12 @@ bool NextVersion::Piece() {
     const ::Scene* scene = Next->AllLayers()[index]->Scene;
     if (SharedTargets && std::find(Kept.begin(), Kept.end(), scene) != Kept.end()) continue;
     if (Next->WarmUpLayer(index, Warmed)) return true;
+  }
+  if (!LooksBuilt) {
+    // The looks read their files and compile their shaders here, in one piece.
+    LooksBuilt = true;
+    Next->BuildLooks(Production);
+    return !Refused();
   }
   return false;
 }

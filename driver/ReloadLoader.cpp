@@ -30,12 +30,32 @@ bool ReadBytes(const std::string& file, std::string& bytes) {
   return !in.bad();
 }
 
+// The looks' files: shaders of shader layers and file effects, and channel pictures.
+std::vector<std::string> LookFilesOf(const ProductionDescription& production) {
+  std::vector<std::string> files;
+  const auto effectFiles = [&files](const std::vector<EffectSettings>& effects) {
+    for (const EffectSettings& effect : effects) {
+      if (!effect.Kind) files.push_back(effect.ShaderFile);
+    }
+  };
+  for (const Layer& layer : production.Layers) {
+    if (layer.IsShaderLayer()) files.push_back(layer.ShaderFile);
+    for (const LayerChannel& channel : layer.Channels) {
+      if (channel.Type == LayerChannel::Kind::Image) files.push_back(channel.File);
+    }
+    effectFiles(layer.Effects);
+  }
+  effectFiles(production.Post);
+  return files;
+}
+
 // The files a version reads, the production file first.
 std::vector<std::string> FilesOf(const std::string& productionFile, const ProductionDescription& production) {
   std::vector<std::string> files;
   if (!productionFile.empty()) files.push_back(productionFile);
   for (const ProductionScene& scene : production.Scenes) files.push_back(scene.File);
   if (!production.Music.empty()) files.push_back(production.Music);
+  for (std::string& file : LookFilesOf(production)) files.push_back(std::move(file));
   return files;
 }
 
@@ -91,6 +111,7 @@ void ReloadLoader::Start(std::vector<bool> loaded) {
       AppliedScenes.push_back(wasLoaded ? Files[Applied.Scenes[i].File].Digest : std::nullopt);
     }
     if (!Applied.Music.empty()) AppliedMusic = Files[Applied.Music].Digest;
+    for (const std::string& file : LookFilesOf(Applied)) AppliedLooks.push_back(Files[file].Digest);
     Run();
   });
 }
@@ -98,13 +119,22 @@ void ReloadLoader::Start(std::vector<bool> loaded) {
 std::unique_ptr<ReloadUpdate> ReloadLoader::TakeUpdate() {
   std::lock_guard<std::mutex> guard(Lock);
   Waiting.store(false, std::memory_order_release);
-  Wake.notify_all();
   return std::move(Mail);
 }
 
+void ReloadLoader::Finished(bool shown) {
+  std::lock_guard<std::mutex> guard(Lock);
+  Outstanding = false;
+  Refused = !shown;
+  Wake.notify_all();
+}
+
 void ReloadLoader::Post(std::unique_ptr<ReloadUpdate> update) {
+  // A refusal leaves the version playing as it is, whatever its Finished says.
+  if (!update->Refusal.empty()) Before = {Applied, AppliedScenes, AppliedProduction, AppliedMusic, AppliedLooks};
   std::lock_guard<std::mutex> guard(Lock);
   Mail = std::move(update);
+  Outstanding = true;
   Waiting.store(true, std::memory_order_release);
 }
 
@@ -112,8 +142,17 @@ void ReloadLoader::Run() {
   std::unique_lock<std::mutex> guard(Lock);
   while (!Stopping) {
     Wake.wait_for(guard, std::chrono::milliseconds(IntervalMs));
-    // An update not yet taken is not read past: the next one is read against it.
-    if (Stopping || Mail) continue;
+    // An update not yet finished is not read past: the next change is read against the
+    // version it leaves playing.
+    if (Stopping || Outstanding) continue;
+    if (Refused) {
+      Refused = false;
+      Applied = Before.Production;
+      AppliedScenes = Before.Scenes;
+      AppliedProduction = Before.ProductionDigest;
+      AppliedMusic = Before.Music;
+      AppliedLooks = Before.Looks;
+    }
     guard.unlock();
     if (AnyFileChanged()) {
       ReadChange();
@@ -157,7 +196,10 @@ void ReloadLoader::ReadChange() {
     std::string error;
     Known& known = Files[ProductionFile];
     known.At = Stamp::Of(ProductionFile);
-    const bool read = ReadProductionFile(ProductionFile, next, error, &text);
+    // Read once: the bytes compared are the bytes parsed. A file that cannot be read is left
+    // to ReadProductionFile, for its refusal line.
+    const bool read = ReadBytes(ProductionFile, text) ? ReadProductionText(text, ProductionFile, next, error)
+                                                      : ReadProductionFile(ProductionFile, next, error);
     // What was read is the baseline now, usable or not, so that a refusal is said once.
     known.Digest = read ? std::optional<uint64_t>(DigestOf(text)) : std::nullopt;
     productionDigest = known.Digest;
@@ -207,11 +249,19 @@ void ReloadLoader::ReadChange() {
     musicDigest = Files[next.Music].Digest;
   }
   const bool musicChanged = next.Music != Applied.Music || musicDigest != AppliedMusic;
+  // The looks are built again whole when any of their files changed (the Script reads them).
+  std::vector<std::optional<uint64_t>> lookDigests;
+  for (const std::string& file : LookFilesOf(next)) {
+    std::string bytes;
+    if (!Files[file].Digest) ReadFile(file, bytes);
+    lookDigests.push_back(Files[file].Digest);
+  }
+  const bool looksChanged = lookDigests != AppliedLooks;
 
   if (ReadHook) ReadHook();
 
   // A touch, or a save of the same bytes: nothing to build.
-  if (productionDigest == AppliedProduction && !anySceneChanged && !musicChanged) return;
+  if (productionDigest == AppliedProduction && !anySceneChanged && !musicChanged && !looksChanged) return;
 
   SceneIO parser;
   update->Scenes.resize(next.Scenes.size());
@@ -236,7 +286,10 @@ void ReloadLoader::ReadChange() {
     if (!next.Music.empty()) update->Music = sound::PrepareMusic(next.Music);
   }
 
-  // From here on the version read is the one playing, as far as the next change is concerned.
+  // From here on the version read is the one playing, as far as the next change is concerned
+  // (unless the frame loop refuses it while it builds it).
+  Before = {Applied, AppliedScenes, AppliedProduction, AppliedMusic, AppliedLooks};
+  AppliedLooks = lookDigests;
   Applied = next;
   AppliedProduction = productionDigest;
   AppliedScenes = digests;

@@ -1,7 +1,8 @@
 // ReloadLoader: the player's hot reload, the part that stays off the frame loop. A thread of
-// its own watches the production file, its scene files and its music; when one changes it
-// reads them, parses what changed (the production file, each changed scene file, a changed
-// music's decoding) and leaves the frame loop one ReloadUpdate to build. Owned by the session while
+// its own watches the production file, its scene files, its music and its looks' files
+// (shaders, pictures); when one changes it reads them, parses what changed (the production
+// file, each changed scene file, a changed music's decoding) and leaves the frame loop one
+// ReloadUpdate to build. Owned by the session while
 // authoring; the session takes the updates, one at a time, and builds each (NextVersion).
 #pragma once
 
@@ -62,9 +63,12 @@ class ReloadLoader {
 
   // True when an update waits. Allocates nothing: the frame loop asks every frame.
   bool HasUpdate() const { return Waiting.load(std::memory_order_acquire); }
-  // The waiting update, or null. The next one is read only after the frame loop has taken
-  // this one, and against the version this one makes: every update must be built in order.
+  // The waiting update, or null. The next change is read only once the frame loop has said
+  // how this one ended (Finished), and against the version then playing.
   std::unique_ptr<ReloadUpdate> TakeUpdate();
+  // The update taken last was shown (`shown`), or refused while it was built (a look that
+  // does not compile): then the version playing is still the one before it.
+  void Finished(bool shown);
 
   // Called on the loader's thread after a change's files are read and before they are
   // parsed (tests slow a build down or save a file during one). Set before Start.
@@ -102,10 +106,22 @@ class ReloadLoader {
   std::vector<std::optional<uint64_t>> AppliedScenes;  // per scene of Applied: its file's digest
   std::optional<uint64_t> AppliedProduction;  // the production file's digest
   std::optional<uint64_t> AppliedMusic;       // the music file's digest
+  std::vector<std::optional<uint64_t>> AppliedLooks;  // per look file of Applied: its digest
   std::vector<std::string> Watched;
+  // What Applied and its digests were before the last update: put back when it is refused.
+  struct Version {
+    ProductionDescription Production;
+    std::vector<std::optional<uint64_t>> Scenes;
+    std::optional<uint64_t> ProductionDigest;
+    std::optional<uint64_t> Music;
+    std::vector<std::optional<uint64_t>> Looks;
+  };
+  Version Before;
 
-  mutable std::mutex Lock;  // guards Mail and Stopping
+  mutable std::mutex Lock;  // guards Mail, Outstanding, Refused and Stopping
   std::unique_ptr<ReloadUpdate> Mail;
+  bool Outstanding = false;  // an update is posted and has not Finished
+  bool Refused = false;      // it Finished refused: the loader puts Before back
   std::atomic<bool> Waiting{false};
   std::atomic<int> Reads{0};
   bool Stopping = false;

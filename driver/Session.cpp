@@ -160,7 +160,13 @@ int Session::Render(int32_t time) {
   // Several sessions may live side by side (the benchmark alternates two): the Script
   // expects its window's context current.
   View->MakeCurrent();
+  if (!InOrder) Current->ClearHistories();
   return Current->Render(time);
+}
+
+void Session::RenderInOrder(float seconds) {
+  InOrder = true;
+  if (Current) Current->UseFixedStep(seconds);
 }
 
 void Session::Finish() { FinishFrame(); }
@@ -283,6 +289,7 @@ void Session::SetLoop(int32_t from, int32_t to) {
 void Session::Seek(int32_t time) {
   time = std::clamp(time, 0, Description.End);
   Music->Seek(static_cast<uint32_t>(std::max(time - Description.Lead, 0)));
+  if (Current) Current->ClearHistories();  // a seek or a loop's return starts every history afresh
   Dirty = true;
 }
 
@@ -358,12 +365,23 @@ void Session::AdvanceReload() {
     if (!Update->Refusal.empty()) {
       Console << Update->Refusal << std::endl;
       Update.reset();
+      Reloader->Finished(false);
       return;
     }
     Building = std::make_unique<NextVersion>(*Update, *Current, Description, *View);
   }
   View->MakeCurrent();
-  if (Building->Step(ReloadShareOfAFrame)) TakeOver();
+  if (!Building->Step(ReloadShareOfAFrame)) return;
+  if (Building->Refused()) {
+    Console << "demo-player: keeping the last good version" << std::endl;
+    Building.reset();
+    Update.reset();
+    View->MakeCurrent();
+    Reloader->Finished(false);
+    return;
+  }
+  TakeOver();
+  Reloader->Finished(true);
 }
 
 void Session::TakeOver() {

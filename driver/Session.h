@@ -90,8 +90,12 @@ class Session {
 
   // ---- fixed times (the frame tools): no clock, no title
   // Composes the frame at this timeline time into the window's back buffer; returns its
-  // polygon count. Allocates nothing after the first frame.
+  // polygon count. Allocates nothing after the first frame. Each frame is drawn with its own
+  // history alone (iFrame 0, a step of 1/60 s), unless the frames come in order.
   int Render(int32_t time);
+  // Later frames come in order, `seconds` apart (a capture at its frame rate): histories
+  // (feedback, `previous`, iFrame) carry from frame to frame and step by exactly that.
+  void RenderInOrder(float seconds);
   // Waits until the GL has finished the frame (for timing).
   void Finish();
   // Copies the back buffer into `pixels` (Width() x Height() x 4 bytes, RGBA, top row first),
@@ -192,6 +196,7 @@ class Session {
   uint32_t LastTitleTicks = 0;
   uint32_t Frames = 0;
   int32_t LastTime = 0;
+  bool InOrder = false;  // fixed times: the frames come in order
   int PolyCount = 0;
   char TitleText[256] = {};
 };

@@ -17,5 +17,5 @@ int main() {
   constexpr bool Fullscreen = NOCTURNE_FULLSCREEN != 0;
   SdlPlatform platform;
   sound::StreamMusic music;
-  return RunDemo(DemoParts{platform, music, std::cout, Fullscreen, sound::SoundLibrariesSupported});
+  return RunDemo(DemoParts{platform, music, std::cout, Fullscreen, sound::SoundLibrariesSupported, {}});
 }

@@ -188,7 +188,7 @@ void GLWindow::Handle(const Event& event, KeyPresses* keys) {
       if (event.Key == KeyEscape) {
         QuitPending = true;
       } else if (keys && event.Key != KeyNone && keys->Count < KeyPresses::Capacity) {
-        keys->Keys[keys->Count++] = event.Key;
+        keys->Keys[keys->Count++] = event.Key | (event.Shift ? KeyWithShift : 0);
       }
       break;
   }

@@ -8,7 +8,8 @@
 #include "platform/Platform.h"
 
 // The key presses a window does not act on itself (the player's keys), in the order they
-// came: each an InputKey, never KeyEscape (which quits) nor KeyNone; a held key comes
+// came: each an InputKey, with KeyWithShift when Shift was held, never KeyEscape (which
+// quits) nor KeyNone; a held key comes
 // again with each auto-repeat. Fixed size, so pumping allocates nothing; presses beyond
 // Capacity in one pump are dropped.
 struct KeyPresses {

@@ -33,12 +33,17 @@ enum InputKey : int {
   KeyEnd,
 };
 
+// Set on a key press handed on to the program (KeyPresses) when Shift was held with it:
+// key presses travel as one int, the InputKey with this bit.
+constexpr int KeyWithShift = 0x10000;
+
 // One input event, reduced to what the window acts on.
 struct Event {
   enum class Kind { KeyDown, PointerOver, CloseRequest };
   Kind Type = Kind::KeyDown;  // with KeyNone: nothing to act on
   int Key = KeyNone;    // KeyDown: an InputKey
   bool Repeat = false;  // KeyDown: auto-repeat of a held key
+  bool Shift = false;   // KeyDown: either Shift key was held
 };
 
 // A hidden window with a GL drawable of Width x Height pixels: RGBA8 colour,

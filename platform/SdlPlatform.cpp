@@ -94,6 +94,7 @@ bool Translate(const SDL_Event& sdlEvent, Event& event) {
       event.Type = Event::Kind::KeyDown;
       event.Key = ToInputKey(sdlEvent.key.keysym.sym);
       event.Repeat = sdlEvent.key.repeat != 0;
+      event.Shift = (sdlEvent.key.keysym.mod & KMOD_SHIFT) != 0;
       return true;
     default:
       return false;

@@ -11,6 +11,7 @@
 #include "production/Script.h"
 #include "platform/GLWindow.h"
 #include "platform/RenderTarget.h"
+#include "production/Looks.h"
 #include "render/Compositing.h"
 #include "render/SceneRenderer.h"
 
@@ -61,7 +62,7 @@ bool Script::WarmUpLayer(size_t index, std::vector<WarmedPass>& warmed) {
   const int32_t targetIndex = static_cast<int32_t>(place - ActiveLayers.begin());
   // Render collects again before it draws; the list is left empty.
   ActiveLayers.clear();
-  if (!drawn || targetIndex >= RenderTargetCount) return false;
+  if (!drawn || targetIndex >= RenderTargetCount || !layer.Scene) return false;
   ::Scene& scene = *layer.Scene;
   const bool transparent = layer.TransparentBackground;
   const bool seen = std::any_of(warmed.begin(), warmed.end(), [&](const WarmedPass& w) {
@@ -79,31 +80,48 @@ int Script::Render(int time) {
   // Summed in 64 bits and capped, so scenes of absurd size cannot overflow the count.
   int64_t polyCount = 0;
   int32_t targetIndex = 0;
-  const auto reported = [&polyCount] { return static_cast<int>(std::min<int64_t>(polyCount, INT32_MAX)); };
 
   CollectActiveLayers(time);
   if (!Window) return 0;
   const int windowHeight = Window->Height();
   BeginComposite(Window->Width(), windowHeight);
   if (Probe) Probe->StepDone(FrameProbe::Step::Begin, -1);
+  const bool looks = LayerLooks && LayerLooks->Used();
+  if (looks) {
+    std::fill(ActiveFlags.begin(), ActiveFlags.end(), 0);
+    for (const Layer* layer : ActiveLayers) ActiveFlags[static_cast<size_t>(IndexOf(layer))] = 1;
+    LayerLooks->BeginFrame(time, ActiveFlags);
+  }
 
   for (Layer* layer : ActiveLayers) {
-    ::Scene& scene = *layer->Scene;
-    const int32_t animationTime = layer->AnimationTime(time, scene.Keyframer);
     if (targetIndex >= RenderTargetCount) {
       // The topmost layers are left out of this frame; said again in every such frame.
       std::fputs("Script -> Warning !!! Skipping Layer due to Lack of RenderTargets !!!\n", stdout);
       std::fflush(stdout);
-      return reported();
+      break;
     }
     RenderTarget& target = *RenderTargets[targetIndex++];
-    RenderLayerScene(scene, target, animationTime, layer->CameraName, layer->TransparentBackground);
-    polyCount += scene.PolyCount();
+    if (layer->Scene) {
+      ::Scene& scene = *layer->Scene;
+      RenderLayerScene(scene, target, layer->AnimationTime(time, scene.Keyframer), layer->CameraName,
+                       layer->TransparentBackground);
+      polyCount += scene.PolyCount();
+    }
+    if (looks && (layer->IsShaderLayer() || !layer->Effects.empty())) {
+      // Looks draw in the window's context, straight into the target's texture.
+      Window->MakeCurrent();
+      LayerLooks->DrawLayer(IndexOf(layer), time, target.Texture(), target.Width(), target.Height());
+    }
     if (Probe) Probe->StepDone(FrameProbe::Step::LayerPass, targetIndex - 1);
     Window->MakeCurrent();
 
-    CompositeLayer(target, windowHeight, layer->LayerAlpha(time));
+    // A hidden layer is drawn only for the channels that read it.
+    if (!layer->Hidden) CompositeLayer(target, windowHeight, layer->LayerAlpha(time) * layer->Opacity);
     if (Probe) Probe->StepDone(FrameProbe::Step::Composite, targetIndex - 1);
   }
-  return reported();
+  if (looks) {
+    Window->MakeCurrent();
+    LayerLooks->Finish(time);
+  }
+  return static_cast<int>(std::min<int64_t>(polyCount, INT32_MAX));
 }

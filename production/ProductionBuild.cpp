@@ -35,6 +35,8 @@ std::unique_ptr<Script> BuildScript(const ProductionDescription& production, GLW
   presentBlankFrame();
   script->Init();
   script->WarmUp();
+  // A shader that does not compile is reported in one line; the Script then draws no look.
+  script->BuildLooks(production);
   presentBlankFrame();
   return script;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/GLWindow.h"
 #include "platform/RenderTarget.h"
+#include "production/Looks.h"
 #include "render/Textures.h"
 #include "render/SceneRenderer.h"
 #include "scene/SceneIO.h"
@@ -38,6 +39,7 @@ Script::~Script() {
   // lists live in that share group. Release them with the window's context current.
   if (Window) Window->MakeCurrent();
   ActiveLayers.clear();
+  LayerLooks.reset();  // its GL objects live in the window's context, current here
   Layers.clear();
   for (int32_t i = RenderTargetCount - 1; i >= 0; --i) RenderTargets[i].reset();
   RenderTargetCount = 0;
@@ -80,6 +82,14 @@ bool Script::LoadScenes() {
 }
 
 bool Script::AddLayer(std::unique_ptr<Layer> layer) {
+  const int source = LayersOffered++;
+  if (layer->IsShaderLayer()) {
+    SourceIndex.push_back(source);
+    Layers.push_back(std::move(layer));
+    ActiveLayers.reserve(Layers.size());
+    ActiveFlags.assign(Layers.size(), 0);
+    return true;
+  }
   ::Scene* scene = FindScene(layer->SceneAlias);
   if (!scene) {
     std::printf("Script -> Warning invalid Scene Alias: \"%s\" - discarding\n", layer->SceneAlias);
@@ -87,10 +97,44 @@ bool Script::AddLayer(std::unique_ptr<Layer> layer) {
     return false;
   }
   layer->SetScene(scene);
+  SourceIndex.push_back(source);
   Layers.push_back(std::move(layer));
-  // Render collects into this list every frame; its storage is kept large enough here.
+  // Render collects into these lists every frame; their storage is kept large enough here.
   ActiveLayers.reserve(Layers.size());
+  ActiveFlags.assign(Layers.size(), 0);
   return true;
+}
+
+bool Script::BuildLooks(const ProductionDescription& production) {
+  if (!Window) return false;
+  Window->MakeCurrent();
+  std::vector<const Layer*> layers;
+  for (const auto& layer : Layers) layers.push_back(layer.get());
+  const int32_t width = RenderTargetCount > 0 ? RenderTargets[0]->Width() : Window->Width();
+  const int32_t height = RenderTargetCount > 0 ? RenderTargets[0]->Height() : Window->Height() / 2;
+  LayerLooks = std::make_unique<Looks>();
+  if (LayerLooks->Build(Window->Host(), production, layers, SourceIndex, width, height, Window->Width(),
+                        Window->Height(), LookError)) {
+    return true;
+  }
+  EndLine(LookError.c_str());
+  LayerLooks.reset();
+  return false;
+}
+
+void Script::ClearHistories() {
+  if (LayerLooks) LayerLooks->ClearHistories();
+}
+
+void Script::UseFixedStep(float seconds) {
+  if (LayerLooks) LayerLooks->UseFixedStep(seconds);
+}
+
+int Script::IndexOf(const Layer* layer) const {
+  for (size_t i = 0; i < Layers.size(); ++i) {
+    if (Layers[i].get() == layer) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void Script::SetRenderTargetLayout(int32_t count, int32_t width, int32_t height) {

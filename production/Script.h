@@ -6,13 +6,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "production/FrameProbe.h"
 #include "timeline/Layer.h"
 #include "scene/Scene.h"
 
+struct ProductionDescription;
+
 class GLWindow;
+class Looks;
 class RenderTarget;
 class SceneRenderer;
 class TextureList;
@@ -59,9 +63,18 @@ class Script {
   bool LoadScenes();
   // True when every registered file has been loaded.
   bool AllScenesLoaded() const;
-  // Keeps the layer when its alias names a loaded scene (returns true); otherwise warns
-  // and discards it.
+  // Keeps the layer when it is a shader layer or its alias names a loaded scene (returns
+  // true); otherwise warns and discards it. Layers are added in the production's order: the
+  // n-th call adds the production's layer n, which channels name.
   bool AddLayer(std::unique_ptr<Layer> layer);
+  // Builds the looks (shader layers, effects, post, the spectrum) in the window's context,
+  // after Init. False with LooksError() one line naming the file and the cause.
+  bool BuildLooks(const ProductionDescription& production);
+  const std::string& LooksError() const { return LookError; }
+  // Histories (feedback, `previous`, iFrame) start afresh at the next frame.
+  void ClearHistories();
+  // Every later frame steps the histories by exactly `seconds` (a capture at its rate).
+  void UseFixedStep(float seconds);
   // Creates the render targets of the layout (by default four: the window's width,
   // width / AspectRatio high). False at the first one that cannot be made; the pool keeps
   // those made before it.
@@ -111,8 +124,15 @@ class Script {
  private:
   // Fills ActiveLayers with the layers active at `time`, stacked by Order.
   void CollectActiveLayers(int time);
+  // The index in Layers of a layer the Script holds.
+  int IndexOf(const Layer* layer) const;
 
   std::vector<std::unique_ptr<Layer>> Layers;
+  std::vector<int> SourceIndex;  // by Layers: the index in the production's layers
+  int LayersOffered = 0;         // AddLayer calls so far
+  std::unique_ptr<Looks> LayerLooks;
+  std::string LookError;
+  std::vector<char> ActiveFlags;  // by Layers, for the looks; sized at AddLayer
   // Shared only while the player's reload builds the next version beside the one playing:
   // an unchanged scene is in both, and goes with the last of them.
   std::vector<std::shared_ptr<SceneEntry>> Scenes;

@@ -1,11 +1,28 @@
 // Layer: one entry of the timeline, plain data read in place. Which scene (by Scene Alias) is seen
-// through which camera during which span of timeline time, how its animation runs, how it
-// fades and stacks. Made by the production's build, owned by the Script, read by Render.
+// through which camera, or which fragment shader draws, during which span of timeline time, how
+// its animation runs, how it fades and stacks, and the effects its picture goes through. Made
+// by the production's build, owned by the Script, read by Render.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "scene/Scene.h"
+#include "timeline/EffectTable.h"
+
+// One input of a shader layer (iChannel0..3).
+struct LayerChannel {
+  enum class Kind {
+    Image,     // a PNG or JPEG file
+    Layer,     // this frame's picture of another layer, after its effects
+    Previous,  // this layer's own picture of the previous frame
+    Spectrum,  // the music's spectrum and waveform
+  };
+  Kind Type = Kind::Image;
+  std::string File;       // Image: the path, resolved as the production's other paths
+  int32_t LayerIndex = 0;  // Layer: the index in the production's layers
+};
 
 class Layer {
  public:
@@ -42,4 +59,15 @@ class Layer {
   int32_t FadeInLength;
   bool FadeOut;
   int32_t FadeOutLength;
+
+  // Looks. A layer with a ShaderFile is drawn by that fragment shader instead of a scene
+  // and camera (SceneAlias and CameraName stay empty); any layer may have effects.
+  std::string ShaderFile;
+  std::vector<LayerChannel> Channels;  // shader layers only, at most four
+  std::vector<EffectSettings> Effects;  // applied in order after the layer is drawn
+  float Scale = 1.0f;    // 0.25..1: a shader layer drawn at this fraction of its target's size
+  bool Hidden = false;   // drawn for the channels that read it, never composited
+  float Opacity = 1.0f;  // 0..1, times the fade's alpha
+
+  bool IsShaderLayer() const { return !ShaderFile.empty(); }
 };

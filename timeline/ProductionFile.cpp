@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -223,6 +224,12 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
     return true;
   }
   bool Open(Json container) {
+    // Each level's place is built from its parent's, so unbounded nesting would cost the
+    // square of its depth; no production needs more than a few levels.
+    if (Stack.size() >= static_cast<size_t>(MaxNesting)) {
+      Problem = "nested deeper than " + std::to_string(MaxNesting) + " levels" + Within(Stack.back().Place);
+      return false;
+    }
     std::string place;
     Json* value = Put(std::move(container), place);
     Stack.push_back({value, std::move(place), {}});
@@ -359,14 +366,150 @@ ProductionScene SceneOf(const Json& value, const std::string& place, const fs::p
   return scene;
 }
 
-Layer LayerOf(const Json& value, const std::string& place) {
+// A number from `least` to `most`.
+float NumberOf(const Json& value, const std::string& place, double least, double most) {
+  if (!value.is_number()) Refuse(place + ": expected a number");
+  const double number = value.get<double>();
+  if (!(number >= least && number <= most)) {
+    char range[64];
+    std::snprintf(range, sizeof range, " is out of range (%g to %g)", least, most);
+    Refuse(place + ": " + value.dump() + range);
+  }
+  return static_cast<float>(number);
+}
+
+// A path, as PathOf, to a file that must be there: shaders and images are read while the
+// production is built, and a missing one is better refused before any window opens.
+std::string ExistingFileOf(const Json& value, const std::string& place, const fs::path& folder) {
+  const std::string path = PathOf(value, place, folder, std::string::npos);
+  std::error_code failed;
+  if (!fs::is_regular_file(path, failed)) Refuse(place + ": no such file " + Quote(path));
+  return path;
+}
+
+// A file effect's parameter becomes a float uniform of its name, declared ahead of the
+// shader: it must be an identifier GLSL takes and no name the engine declares.
+bool IsUniformName(const std::string& name) {
+  static const char* const taken[] = {
+      "iResolution", "iTime", "iTimeDelta", "iFrame", "iFrameRate", "iMouse", "iDate", "iSampleRate", "iChannel0",
+      "iChannel1", "iChannel2", "iChannel3", "iChannelResolution", "iChannelTime", "iTimeline", "iBeat", "iLayerAlpha",
+      "main", "mainImage", "nocturneFragColour", "attribute", "const", "uniform", "varying", "layout", "centroid",
+      "flat", "smooth", "noperspective", "break", "continue", "do", "for", "while", "switch", "case", "default", "if",
+      "else", "in", "out", "inout", "float", "int", "void", "bool", "true", "false", "invariant", "discard", "return",
+      "mat2", "mat3", "mat4", "vec2", "vec3", "vec4", "ivec2", "ivec3", "ivec4", "bvec2", "bvec3", "bvec4", "uint",
+      "uvec2", "uvec3", "uvec4", "lowp", "mediump", "highp", "precision", "sampler2D", "sampler3D", "samplerCube",
+      "struct", "texture", "sample", "patch", "subroutine", "double", "input", "output", "common", "partition",
+      "active", "filter", "sizeof", "cast", "namespace", "using", "class", "union", "enum", "typedef", "template",
+      "this", "goto", "inline", "noinline", "volatile", "public", "static", "extern", "external", "interface", "long",
+      "short", "half", "fixed", "unsigned", "superp", "asm"};
+  if (name.empty() || name.size() > 255 || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  if (name.rfind("gl_", 0) == 0 || name.find("__") != std::string::npos) return false;
+  return std::none_of(std::begin(taken), std::end(taken), [&name](const char* word) { return name == word; });
+}
+
+// One effect of a chain: {"effect": NAME, PARAMETER: VALUE, ...} for a built-in, or
+// {"shader": FILE, "params": {NAME: NUMBER, ...}} for a file.
+EffectSettings EffectOf(const Json& value, const std::string& place, const fs::path& folder) {
+  if (!value.is_object()) Refuse(place + ": expected an object");
+  const bool builtIn = value.contains("effect");
+  const bool file = value.contains("shader");
+  if (builtIn && file) Refuse(place + ": names both a built-in effect and a shader");
+  if (!builtIn && !file) Refuse(place + ": missing \"effect\" or \"shader\"");
+  EffectSettings effect;
+  if (file) {
+    const Fields fields(value, place, {"shader", "params"});
+    effect.ShaderFile = ExistingFileOf(fields.Need("shader"), fields.At("shader"), folder);
+    if (const Json* params = fields.Find("params")) {
+      if (!params->is_object()) Refuse(fields.At("params") + ": expected an object");
+      for (const auto& member : params->items()) {
+        const std::string at = Member(fields.At("params"), member.key());
+        if (!IsUniformName(member.key())) Refuse(at + ": " + Quote(member.key()) + " cannot be a uniform's name");
+        effect.ParameterNames.push_back(member.key());
+        effect.Values.push_back(NumberOf(member.value(), at, -std::numeric_limits<float>::max(),
+                                         std::numeric_limits<float>::max()));
+      }
+    }
+    return effect;
+  }
+  const std::string name = TextOf(value["effect"], Member(place, "effect"), std::string::npos);
+  const EffectKind* kind = FindEffectKind(name);
+  if (!kind) Refuse(Member(place, "effect") + ": unknown effect " + Quote(name));
+  effect = DefaultEffect(*kind);
+  for (const auto& member : value.items()) {
+    if (member.key() == "effect" || member.value().is_null()) continue;
+    const std::string at = Member(place, member.key());
+    float numbers[3] = {};
+    int count = 0;
+    if (member.value().is_array()) {
+      if (member.value().size() > 3) Refuse(at + ": expected a number or an array of 3 numbers");
+      for (const Json& element : member.value()) {
+        numbers[count] = NumberOf(element, Element(at, count), -std::numeric_limits<float>::max(),
+                                  std::numeric_limits<float>::max());
+        ++count;
+      }
+    } else if (member.value().is_number()) {
+      numbers[count++] = NumberOf(member.value(), at, -std::numeric_limits<float>::max(),
+                                  std::numeric_limits<float>::max());
+    } else if (ValueIndex(*kind, member.key()) >= 0) {
+      Refuse(at + ": expected a number");
+    }
+    std::string error;
+    if (!SetEffectParameter(effect, member.key(), numbers, count, error)) Refuse(place + ": " + error);
+  }
+  return effect;
+}
+
+std::vector<EffectSettings> EffectsOf(const Json& value, const std::string& place, const fs::path& folder) {
+  if (!value.is_array()) Refuse(place + ": expected an array");
+  std::vector<EffectSettings> effects;
+  for (size_t i = 0; i < value.size(); ++i) effects.push_back(EffectOf(value[i], Element(place, i), folder));
+  return effects;
+}
+
+// One channel: {"image": FILE}, {"layer": N}, {"previous": true} or {"music": "spectrum"}.
+LayerChannel ChannelOf(const Json& value, const std::string& place, const fs::path& folder) {
+  static const char* const kinds = R"(expected one of {"image": FILE}, {"layer": N}, {"previous": true}, {"music": "spectrum"})";
+  if (!value.is_object() || value.size() != 1) Refuse(place + ": " + kinds);
+  const Fields fields(value, place, {"image", "layer", "previous", "music"});
+  LayerChannel channel;
+  if (value.contains("image")) {
+    channel.Type = LayerChannel::Kind::Image;
+    channel.File = ExistingFileOf(value["image"], fields.At("image"), folder);
+  } else if (value.contains("layer")) {
+    channel.Type = LayerChannel::Kind::Layer;
+    channel.LayerIndex = IntegerOf(value["layer"], fields.At("layer"), 0, Most32);
+  } else if (value.contains("previous")) {
+    channel.Type = LayerChannel::Kind::Previous;
+    if (!FlagOf(value["previous"], fields.At("previous"))) Refuse(fields.At("previous") + ": expected true");
+  } else {
+    channel.Type = LayerChannel::Kind::Spectrum;
+    if (TextOf(value["music"], fields.At("music"), std::string::npos) != "spectrum") {
+      Refuse(fields.At("music") + ": expected \"spectrum\"");
+    }
+  }
+  return channel;
+}
+
+Layer LayerOf(const Json& value, const std::string& place, const fs::path& folder) {
   const Fields fields(value, place,
-                      {"start", "end", "scene", "camera", "speed", "frame_offset", "order", "fade_in", "fade_out",
-                       "transparent"});
+                      {"start", "end", "scene", "camera", "shader", "channels", "speed", "frame_offset", "order",
+                       "fade_in", "fade_out", "transparent", "effects", "scale", "hidden", "opacity"});
   const int32_t start = fields.NeedInteger("start");
   const int32_t end = fields.NeedInteger("end");
-  const std::string scene = fields.NeedText("scene", LongestName);
-  const std::string camera = fields.NeedText("camera", LongestName);
+  // A layer is drawn by a scene through a camera, or by a shader; never both, never neither.
+  const Json* shaderFile = fields.Find("shader");
+  if (shaderFile && fields.Find("scene")) Refuse(place + ": names both a scene and a shader");
+  if (shaderFile && fields.Find("camera")) Refuse(fields.At("camera") + ": a shader layer has no camera");
+  if (!shaderFile && !fields.Find("scene") && !fields.Find("camera")) Refuse(place + ": missing \"scene\" or \"shader\"");
+  std::string scene;
+  std::string camera;
+  if (!shaderFile) {
+    scene = fields.NeedText("scene", LongestName);
+    camera = fields.NeedText("camera", LongestName);
+  }
   float speed = 1.0f;
   if (const Json* given = fields.Find("speed")) speed = SpeedOf(*given, fields.At("speed"));
   const int32_t frameOffset = fields.Integer("frame_offset", 0, Least32, Most32);
@@ -377,14 +520,54 @@ Layer LayerOf(const Json& value, const std::string& place) {
   bool transparent = false;
   if (const Json* given = fields.Find("transparent")) transparent = FlagOf(*given, fields.At("transparent"));
   if (end < start) Refuse(place + ": end " + std::to_string(end) + " is before start " + std::to_string(start));
-  return Layer(start, end, scene.c_str(), camera.c_str(), speed, frameOffset, order, fadeIn >= 0, std::max(fadeIn, 0),
-               fadeOut >= 0, std::max(fadeOut, 0), transparent);
+  Layer layer(start, end, scene.c_str(), camera.c_str(), speed, frameOffset, order, fadeIn >= 0, std::max(fadeIn, 0),
+              fadeOut >= 0, std::max(fadeOut, 0), transparent);
+
+  if (shaderFile) layer.ShaderFile = ExistingFileOf(*shaderFile, fields.At("shader"), folder);
+  if (const Json* channels = fields.Find("channels")) {
+    if (!shaderFile) Refuse(fields.At("channels") + ": only a shader layer has channels");
+    if (!channels->is_array()) Refuse(fields.At("channels") + ": expected an array");
+    if (channels->size() > 4) Refuse(fields.At("channels") + ": " + std::to_string(channels->size()) + " channels, at most 4");
+    for (size_t i = 0; i < channels->size(); ++i) {
+      layer.Channels.push_back(ChannelOf((*channels)[i], Element(fields.At("channels"), i), folder));
+    }
+  }
+  if (const Json* scale = fields.Find("scale")) {
+    if (!shaderFile) Refuse(fields.At("scale") + ": only a shader layer has a scale");
+    layer.Scale = NumberOf(*scale, fields.At("scale"), 0.25, 1.0);
+  }
+  if (const Json* effects = fields.Find("effects")) layer.Effects = EffectsOf(*effects, fields.At("effects"), folder);
+  if (const Json* hidden = fields.Find("hidden")) layer.Hidden = FlagOf(*hidden, fields.At("hidden"));
+  if (const Json* opacity = fields.Find("opacity")) layer.Opacity = NumberOf(*opacity, fields.At("opacity"), 0.0, 1.0);
+  return layer;
+}
+
+// A {"layer": N} channel reads N's picture of the same frame, so N must exist and come
+// before the reader in the stacking (lower order, or the same order and earlier in the file).
+void CheckLayerChannels(const std::vector<Layer>& layers) {
+  for (size_t i = 0; i < layers.size(); ++i) {
+    for (size_t c = 0; c < layers[i].Channels.size(); ++c) {
+      const LayerChannel& channel = layers[i].Channels[c];
+      if (channel.Type != LayerChannel::Kind::Layer) continue;
+      const std::string place = Element(Element("layers", i) + ".channels", c) + ".layer";
+      const size_t n = static_cast<size_t>(channel.LayerIndex);
+      if (n >= layers.size()) {
+        Refuse(place + ": no layer " + std::to_string(n) + " (the production has " + std::to_string(layers.size()) + ")");
+      }
+      if (n == i) Refuse(place + ": a layer cannot read its own picture of this frame; use {\"previous\": true}");
+      const bool earlier = layers[n].Order < layers[i].Order || (layers[n].Order == layers[i].Order && n < i);
+      if (!earlier) {
+        Refuse(place + ": layer " + std::to_string(n) + " (order " + std::to_string(layers[n].Order) +
+               ") is not drawn before this one (order " + std::to_string(layers[i].Order) + ")");
+      }
+    }
+  }
 }
 
 // The whole description from the file's tree; `folder` holds the file.
 ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
   const Fields top(tree, "",
-                   {"name", "music", "end", "lead", "window", "render_targets", "scenes", "layers"});
+                   {"name", "music", "end", "lead", "window", "render_targets", "post", "scenes", "layers"});
   ProductionDescription production;  // its defaults are the built-in production's
   production.Name = top.NeedText("name", std::string::npos);
   if (const Json* music = top.Find("music")) production.Music = PathOf(*music, "music", folder, std::string::npos);
@@ -415,7 +598,11 @@ ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
     production.Scenes.push_back(std::move(scene));
   }
   const Json& layers = NeedArray(top, "layers");
-  for (size_t i = 0; i < layers.size(); ++i) production.Layers.push_back(LayerOf(layers[i], Element("layers", i)));
+  for (size_t i = 0; i < layers.size(); ++i) {
+    production.Layers.push_back(LayerOf(layers[i], Element("layers", i), folder));
+  }
+  CheckLayerChannels(production.Layers);
+  if (const Json* post = top.Find("post")) production.Post = EffectsOf(*post, "post", folder);
 
   if (!end) {
     production.End = 0;
@@ -426,12 +613,13 @@ ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
 
 }  // namespace
 
-bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error,
-                        std::string* text) {
+namespace {
+
+// The text of `path` read by `read` (a refusal when it cannot be), checked into `production`.
+template <class ReadText>
+bool ReadProduction(const std::string& path, ReadText read, ProductionDescription& production, std::string& error) {
   try {
-    std::string bytes = ReadWholeFile(path);
-    if (text) *text = bytes;
-    const Json tree = ParseTree(bytes);
+    const Json tree = ParseTree(read());
     production = DescriptionOf(tree, fs::path(path).parent_path());
     error.clear();
     return true;
@@ -439,6 +627,17 @@ bool ReadProductionFile(const std::string& path, ProductionDescription& producti
     error = ErrorLine(path, refusal.Text);
     return false;
   }
+}
+
+}  // namespace
+
+bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error) {
+  return ReadProduction(path, [&path] { return ReadWholeFile(path); }, production, error);
+}
+
+bool ReadProductionText(const std::string& text, const std::string& path, ProductionDescription& production,
+                        std::string& error) {
+  return ReadProduction(path, [&text] { return text; }, production, error);
 }
 
 // ------------------------------------------------------------------ [write]
@@ -474,6 +673,64 @@ std::string RelativeTo(const std::string& file, const fs::path& folder) {
   if (failed) return file;
   const fs::path relative = absolute.lexically_relative(folder);
   return (relative.empty() ? absolute : relative).generic_string();
+}
+
+// A channel as written, on one line.
+std::string ChannelText(const LayerChannel& channel, const fs::path& folder, const std::string& place) {
+  switch (channel.Type) {
+    case LayerChannel::Kind::Image:
+      return "{\"image\": " + JsonString(RelativeTo(channel.File, folder), place + ".image") + "}";
+    case LayerChannel::Kind::Layer:
+      return "{\"layer\": " + std::to_string(channel.LayerIndex) + "}";
+    case LayerChannel::Kind::Previous:
+      return "{\"previous\": true}";
+    case LayerChannel::Kind::Spectrum:
+      break;
+  }
+  return "{\"music\": \"spectrum\"}";
+}
+
+// An effect chain as written, on one line: a built-in with the parameters that differ from
+// their defaults, a file effect with all of its own.
+std::string EffectsText(const std::vector<EffectSettings>& effects, const fs::path& folder, const std::string& place) {
+  std::string text = "[";
+  for (size_t i = 0; i < effects.size(); ++i) {
+    const EffectSettings& effect = effects[i];
+    const std::string at = Element(place, i);
+    text += i == 0 ? "{" : ", {";
+    if (!effect.Kind) {
+      text += "\"shader\": " + JsonString(RelativeTo(effect.ShaderFile, folder), at + ".shader");
+      if (!effect.ParameterNames.empty()) {
+        text += ", \"params\": {";
+        for (size_t p = 0; p < effect.ParameterNames.size(); ++p) {
+          const std::string name = JsonString(effect.ParameterNames[p], at + ".params");
+          text += (p == 0 ? "" : ", ") + name + ": " + RealText(effect.Values[p], Member(at + ".params", effect.ParameterNames[p]));
+        }
+        text += "}";
+      }
+      text += "}";
+      continue;
+    }
+    text += std::string("\"effect\": \"") + effect.Kind->Name + "\"";
+    int index = 0;
+    for (const EffectParameter& parameter : effect.Kind->Parameters) {
+      bool changed = false;
+      for (int c = 0; c < parameter.Components; ++c) changed = changed || effect.Values[index + c] != parameter.Default;
+      if (changed) {
+        const std::string name = Member(at, parameter.Name);
+        text += std::string(", \"") + parameter.Name + "\": ";
+        if (parameter.Components == 1) {
+          text += RealText(effect.Values[index], name);
+        } else {
+          text += "[" + RealText(effect.Values[index], name) + ", " + RealText(effect.Values[index + 1], name) + ", " +
+                  RealText(effect.Values[index + 2], name) + "]";
+        }
+      }
+      index += parameter.Components;
+    }
+    text += "}";
+  }
+  return text + "]";
 }
 
 // One member of a row: its key and its value as written. Numbers line up on the right.
@@ -520,16 +777,33 @@ std::string ProductionText(const ProductionDescription& production, const fs::pa
   for (size_t i = 0; i < production.Layers.size(); ++i) {
     const Layer& layer = production.Layers[i];
     const std::string place = Element("layers", i);
-    layers.push_back({{"start", std::to_string(layer.Start), true},
-                      {"end", std::to_string(layer.End), true},
-                      {"scene", JsonString(layer.SceneAlias, place + ".scene"), false},
-                      {"camera", JsonString(layer.CameraName, place + ".camera"), false},
-                      {"speed", RealText(layer.Speed, place + ".speed"), true},
-                      {"frame_offset", std::to_string(layer.FrameOffset), true},
-                      {"order", std::to_string(layer.Order), true},
-                      {"fade_in", FadeText(layer.FadeIn, layer.FadeInLength), true},
-                      {"fade_out", FadeText(layer.FadeOut, layer.FadeOutLength), true},
-                      {"transparent", layer.TransparentBackground ? "true" : "false", false}});
+    std::vector<Cell> row = {{"start", std::to_string(layer.Start), true}, {"end", std::to_string(layer.End), true}};
+    // Each kind of layer with its own keys: a shader layer has no scene or camera.
+    if (layer.IsShaderLayer()) {
+      row.push_back({"shader", JsonString(RelativeTo(layer.ShaderFile, folder), place + ".shader"), false});
+    } else {
+      row.push_back({"scene", JsonString(layer.SceneAlias, place + ".scene"), false});
+      row.push_back({"camera", JsonString(layer.CameraName, place + ".camera"), false});
+    }
+    row.insert(row.end(), {{"speed", RealText(layer.Speed, place + ".speed"), true},
+                           {"frame_offset", std::to_string(layer.FrameOffset), true},
+                           {"order", std::to_string(layer.Order), true},
+                           {"fade_in", FadeText(layer.FadeIn, layer.FadeInLength), true},
+                           {"fade_out", FadeText(layer.FadeOut, layer.FadeOutLength), true},
+                           {"transparent", layer.TransparentBackground ? "true" : "false", false}});
+    // What a layer without looks does not have is left out, so such a layer reads as before.
+    if (layer.IsShaderLayer() && layer.Scale != 1.0f) row.push_back({"scale", RealText(layer.Scale, place + ".scale"), true});
+    if (layer.Hidden) row.push_back({"hidden", "true", false});
+    if (layer.Opacity != 1.0f) row.push_back({"opacity", RealText(layer.Opacity, place + ".opacity"), true});
+    if (!layer.Channels.empty()) {
+      std::string channels;
+      for (size_t c = 0; c < layer.Channels.size(); ++c) {
+        channels += (c == 0 ? "" : ", ") + ChannelText(layer.Channels[c], folder, Element(place + ".channels", c));
+      }
+      row.push_back({"channels", "[" + channels + "]", false});
+    }
+    if (!layer.Effects.empty()) row.push_back({"effects", EffectsText(layer.Effects, folder, place + ".effects"), false});
+    layers.push_back(std::move(row));
   }
   const std::string music = production.Music.empty() ? "null" : JsonString(RelativeTo(production.Music, folder), "music");
   return "{\n"
@@ -541,7 +815,8 @@ std::string ProductionText(const ProductionDescription& production, const fs::pa
          ", \"height\": " + std::to_string(production.WindowHeight) + "},\n"
          "  \"render_targets\": {\"count\": " + std::to_string(production.RenderTargetCount) +
          ", \"width\": " + std::to_string(production.RenderTargetWidth) +
-         ", \"height\": " + std::to_string(production.RenderTargetHeight) + "},\n"
+         ", \"height\": " + std::to_string(production.RenderTargetHeight) + "},\n" +
+         (production.Post.empty() ? "" : "  \"post\": " + EffectsText(production.Post, folder, "post") + ",\n") +
          "  \"scenes\": [\n" + Rows(scenes) + "  ],\n"
          "  \"layers\": [\n" + Rows(layers) + "  ]\n"
          "}\n";

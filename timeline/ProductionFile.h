@@ -29,6 +29,7 @@ struct ProductionDescription {
   int32_t RenderTargetHeight = 512;
   std::vector<ProductionScene> Scenes;  // loaded in this order
   std::vector<Layer> Layers;            // added in this order (ties of equal Order)
+  std::vector<EffectSettings> Post;     // effects over the whole composited window, in order
 };
 
 // The production built into the programs: seven scenes and forty layers, paths relative to
@@ -39,11 +40,15 @@ ProductionDescription BuiltInProduction();
 // was and sets `error` to one line naming the file as given, the place and the problem, e.g.
 //   production: show.json:12:7: expected ',' or '}'
 //   production: show.json: layers[3].start: expected an integer
-// An optional member given as null takes its default, as when it is absent. With `text`, the
-// file's bytes as read go there too, whether they could be used or not (the player compares
-// them with the version it plays), left as they were when the file could not be read.
-bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error,
-                        std::string* text = nullptr);
+// An optional member given as null takes its default, as when it is absent. Shader, image
+// and effect files must exist; a layer channel must name a layer drawn earlier in the frame.
+// Nesting deeper than MaxNesting levels is refused as soon as it is met.
+constexpr int MaxNesting = 32;
+bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error);
+// The same from `text` already in memory, as if read from the file `path` (which names it in
+// refusals and whose folder relative paths resolve against); for the fuzzer.
+bool ReadProductionText(const std::string& text, const std::string& path, ProductionDescription& production,
+                        std::string& error);
 
 // Writes the description as a production file; paths are written relative to the file's
 // folder. Written to a temporary file renamed over `path` on success, so a failure leaves

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/content/Music.h"
+#include "content/Music.h"
 
 struct DecodedMp3 {
   long Rate = 0;

@@ -13,7 +13,7 @@
 
 #include "DecodeMp3.h"
 #include "tests/support/TempFolder.h"
-#include "tools/content/Music.h"
+#include "content/Music.h"
 
 namespace {
 

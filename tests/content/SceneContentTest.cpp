@@ -24,7 +24,7 @@
 #include "scene/Tracks.h"
 #include "scene/SceneIO.h"
 #include "scene/SceneWriter.h"
-#include "tools/content/Scenes.h"
+#include "content/Scenes.h"
 
 namespace {
 

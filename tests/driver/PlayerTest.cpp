@@ -740,6 +740,38 @@ TEST_F(PlayerTest, EveryFramePresentedIsRecorded) {
   EXPECT_EQ(full.Dropped(), 5u);
 }
 
+// A look is built with its version: a shader that no longer compiles keeps the last good
+// version on screen, said once; repaired, it plays.
+TEST_F(PlayerTest, AShaderThatDoesNotCompileKeepsTheLastGoodVersion) {
+  const auto shader = [](const char* colour) {
+    return std::string("void mainImage(out vec4 o, in vec2 p) { o = vec4(") + colour + "); }\n";
+  };
+  ReplaceText(Folder.File("tint.frag"), shader("1.0, 0.0, 0.0, 1.0"));
+  std::string text = ProductionText();
+  text.replace(text.find(R"("count": 1)"), 10, R"("count": 2)");
+  text.insert(text.rfind(']'), R"(, {"start": 0, "end": 20000, "shader": "tint.frag", "order": 1})");
+  UseProductionFile(text);
+  Start(1050);
+  Pause();
+  EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{255, 0, 0}, 2)) << LeftSide();
+  Script* good = Player->Playing();
+
+  ASSERT_TRUE(AfterChange([&] { ReplaceText(Folder.File("tint.frag"), "void mainImage(out vec4 o, in vec2 p) { o = ; }\n"); },
+                          [this] { return Console.str().find("keeping") != std::string::npos; }, true))
+      << Console.str();
+  EXPECT_EQ(Console.str(), "demo-player: keeping the last good version\n");
+  EXPECT_EQ(CountLines(Printed, "shader: "), 1u) << Printed;
+  EXPECT_EQ(Player->Playing(), good);
+  EXPECT_FALSE(Player->Reloading());
+  ASSERT_TRUE(Press(KeyTab));  // draws again: still the last good version
+  ASSERT_TRUE(Press(KeyTab));
+  EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{255, 0, 0}, 2)) << LeftSide();
+
+  ASSERT_TRUE(AfterChange([&] { ReplaceText(Folder.File("tint.frag"), shader("0.0, 1.0, 0.0, 1.0")); }, Reloaded(1)))
+      << Console.str();
+  EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{0, 255, 0}, 2)) << LeftSide();
+}
+
 class PlayerMusicReloadTest : public PlayerTest, public testing::WithParamInterface<bool> {};
 
 // A changed music file is opened again where the picture is; a paused player's music is

@@ -146,6 +146,11 @@ std::string GltfModel::Text() const {
 std::unique_ptr<Scene> ImportAndLoad(const std::string& modelPath, std::vector<std::string>* warnings, float scale) {
   ImportOptions options;
   options.Scale = scale;
+  return ImportAndLoad(modelPath, options, warnings);
+}
+
+std::unique_ptr<Scene> ImportAndLoad(const std::string& modelPath, const ImportOptions& options,
+                                     std::vector<std::string>* warnings) {
   ImportResult result = ImportModel(modelPath, options);
   if (warnings != nullptr) *warnings = result.Warnings;
   if (!result.Model) {
@@ -199,9 +204,11 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-ToolRun RunImport(const std::string& arguments, int seconds) {
+namespace {
+
+ToolRun RunTool(const char* program, const std::string& arguments, int seconds) {
   ScratchFolder logs;
-  const std::string command = "timeout -k 5 " + std::to_string(seconds) + " " + VX8_IMPORT_PATH + " " + arguments +
+  const std::string command = "timeout -k 5 " + std::to_string(seconds) + " " + program + " " + arguments +
                               " >" + logs.File("out") + " 2>" + logs.File("err") + " </dev/null";
   const int status = std::system(command.c_str());
   ToolRun run;
@@ -214,5 +221,11 @@ ToolRun RunImport(const std::string& arguments, int seconds) {
   if (code > 128) run.Err += "(ended by signal " + std::to_string(code - 128) + ")";
   return run;
 }
+
+}  // namespace
+
+ToolRun RunImport(const std::string& arguments, int seconds) { return RunTool(VX8_IMPORT_PATH, arguments, seconds); }
+
+ToolRun RunInfo(const std::string& arguments) { return RunTool(VX8_INFO_PATH, arguments, 60); }
 
 }  // namespace importtest

@@ -1,7 +1,7 @@
 // Fixtures for the importer's tests: glTF 2.0 models written as a few lines of
 // JSON with their buffer (and pictures) embedded as base64, OBJ/MTL text, a
 // temporary folder per test, the importer's output read back through the real
-// scene loader, and the vx8-import program run as a child process.
+// scene loader, and the vx8-import and vx8-info programs run as child processes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -63,6 +63,8 @@ class GltfModel {
 // Null (with a test failure) when the import was refused or the file did not load.
 std::unique_ptr<Scene> ImportAndLoad(const std::string& modelPath, std::vector<std::string>* warnings = nullptr,
                                      float scale = 1.0f);
+std::unique_ptr<Scene> ImportAndLoad(const std::string& modelPath, const ImportOptions& options,
+                                     std::vector<std::string>* warnings);
 // The same for a glTF model, written into `folder` first.
 std::unique_ptr<Scene> ImportAndLoad(const ScratchFolder& folder, const GltfModel& model,
                                      std::vector<std::string>* warnings = nullptr);
@@ -80,5 +82,7 @@ struct ToolRun {
 };
 // Runs vx8-import with `arguments` (already quoted for the shell), with a time limit.
 ToolRun RunImport(const std::string& arguments, int seconds = 60);
+// Runs vx8-info the same way.
+ToolRun RunInfo(const std::string& arguments);
 
 }  // namespace importtest

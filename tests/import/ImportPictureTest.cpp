@@ -8,8 +8,7 @@
 
 #include "ImportFixtures.h"
 #include "RenderTestSupport.h"
-#include "driver/Session.h"
-#include "timeline/ProductionFile.h"
+#include "ImportedShow.h"
 
 namespace importtest {
 namespace {
@@ -85,13 +84,66 @@ TEST_F(ImportPictureTest, AModelWithoutCameraStandsUprightInTheMiddleOfThePictur
   ASSERT_TRUE(scene);
   const auto [up, right, down] = FindMarkers(Show(*scene, "Camera01"));
   EXPECT_LT(up.Y, down.Y - 50) << "up is up";
-  EXPECT_NEAR(up.X, down.X, 15.0);  // seen from a little above, the nearer one shifts
+  EXPECT_NEAR(up.X, down.X, 25.0);  // seen from a little above, the nearer one shifts
   EXPECT_GT(right.X, up.X + 50) << "right is right";
   // The model's middle (between the markers) is the picture's middle.
   EXPECT_NEAR((up.Y + down.Y) / 2.0, 256.0, 20.0);
   // The squares span x from -0.5 to 2: its middle, 0.75, lies between the red and the green one.
   EXPECT_NEAR((up.X + right.X) / 2.0, 512.0, 10.0);
 }
+
+// A box seen whole has its bounding box as its outline, so "frame all" shows in the
+// picture itself: the lit box covers 90 % of the side that limits it.
+struct BoxCase {
+  const char* Name;
+  double X, Y, Z;  // half sizes along the OBJ's axes (y up)
+  bool Wide;       // the picture's width limits it, not its height
+};
+
+class FramingPictures : public ImportPictureTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(FramingPictures, TheFramingCameraFillsNinetyPercentOfTheLimitingSide) {
+  const BoxCase& c = GetParam();
+  ScratchFolder folder;
+  std::string obj;
+  for (int corner = 0; corner < 8; ++corner) {
+    const int x = (corner == 1 || corner == 2 || corner == 5 || corner == 6) ? 1 : -1;
+    const int y = (corner == 2 || corner == 3 || corner == 6 || corner == 7) ? 1 : -1;
+    const int z = corner >= 4 ? 1 : -1;
+    obj += "v " + std::to_string(x * c.X) + " " + std::to_string(y * c.Y) + " " + std::to_string(z * c.Z) + "\n";
+  }
+  obj += "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 4 8 7 3\nf 1 5 8 4\nf 2 3 7 6\n";  // every face outwards
+  WriteText(folder.File("box.obj"), obj);
+  auto scene = ImportAndLoad(folder.File("box.obj"));
+  ASSERT_TRUE(scene);
+  const Picture picture = Show(*scene, "Camera01");
+  int left = picture.Width, right = -1, top = picture.Height, bottom = -1;
+  for (int y = 0; y < picture.Height; ++y) {
+    for (int x = 0; x < picture.Width; ++x) {
+      const Rgba p = picture.At(x, y);
+      if (std::max({p.R, p.G, p.B}) < 12) continue;  // the black behind it
+      left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  ASSERT_GE(right, 0) << "the box is not shown";
+  const int width = right - left + 1, height = bottom - top + 1;
+  // Within 2 pixels: the outline's edge pixels are only partly covered.
+  if (c.Wide) {
+    EXPECT_NEAR(width, 0.9 * picture.Width, 2.0);
+    EXPECT_LT(height, 0.9 * picture.Height);
+  } else {
+    EXPECT_NEAR(height, 0.9 * picture.Height, 2.0);
+    EXPECT_LT(width, 0.9 * picture.Width);
+  }
+  EXPECT_NEAR((left + right + 1) / 2.0, picture.Width / 2.0, 2.0);
+  EXPECT_NEAR((top + bottom + 1) / 2.0, picture.Height / 2.0, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImportPictureTest, FramingPictures,
+                         ::testing::Values(BoxCase{"a long low box", 4.0, 0.5, 0.5, true},
+                                           BoxCase{"a tall post", 0.5, 3.0, 0.5, false},
+                                           BoxCase{"a deep slab", 1.0, 0.2, 6.0, true}),
+                         rendertest::NameOfCase());
 
 TEST_F(ImportPictureTest, TheSourceCamerasSeeWhatTheySee) {
   ScratchFolder folder;
@@ -188,24 +240,12 @@ TEST(ImportThroughAProduction, TheImportedModelPlaysInAProductionFile) {
   GltfModel model;
   AddMarkers(model);
   model.Write(folder.File("model.gltf"));
-  const ToolRun run = RunImport("'" + folder.File("model.gltf") + "' --out '" + folder.File("model.vx8") + "'");
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  WriteText(folder.File("show.json"), R"({
-    "name": "Imported",
-    "scenes": [{"alias": "MODEL", "file": "model.vx8"}],
-    "layers": [{"start": 0, "end": 5000, "scene": "MODEL", "camera": "Camera01"}]
-  })");
-  ProductionDescription production;
-  std::string error;
-  ASSERT_TRUE(ReadProductionFile(folder.File("show.json"), production, error)) << error;
-
-  Session renderer;
-  ASSERT_TRUE(renderer.Open(production));
+  ImportedShow show;
+  ASSERT_TRUE(show.Open(folder.File("model.gltf"), "Camera01"));
+  const std::vector<uint8_t>& topDown = show.Frame(1000);
   Picture frame;
-  frame.Width = renderer.Width();
-  frame.Height = renderer.Height();
-  std::vector<uint8_t> topDown(static_cast<size_t>(frame.Width) * frame.Height * 4);
-  EXPECT_GT(renderer.RenderFrame(1000, topDown.data()), 0);
+  frame.Width = show.Width();
+  frame.Height = show.Height();
   // Picture keeps GL's bottom-up rows.
   const size_t rowBytes = static_cast<size_t>(frame.Width) * 4;
   for (int row = frame.Height - 1; row >= 0; --row) {

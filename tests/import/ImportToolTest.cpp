@@ -3,6 +3,7 @@
 // nothing left behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -155,13 +156,56 @@ TEST(ImportToolTest, ExplainsItsUsage) {
                              UsageCase{Shell(model) + out + " --scale 0", "--scale needs a number above 0"},
                              UsageCase{Shell(model) + out + " --scale big", "--scale needs a number above 0"},
                              UsageCase{Shell(model) + out + " --spin", "unknown option --spin"},
+                             UsageCase{Shell(model) + out + " --aspect 16", "--aspect needs a width and a height"},
+                             UsageCase{Shell(model) + out + " --aspect 0:1", "--aspect needs a width and a height"},
+                             UsageCase{Shell(model) + out + " --aspect 4:3x", "--aspect needs a width and a height"},
+                             UsageCase{Shell(model) + out + " --aspect", "--aspect needs a value"},
                              UsageCase{Shell(model) + " " + Shell(model) + out, "one model at a time"}}) {
     ToolRun run = RunImport(c.Arguments);
     EXPECT_EQ(run.Status, 1) << c.Arguments;
     EXPECT_EQ(run.Err.rfind(std::string("vx8-import: ") + c.Complaint, 0), 0u) << run.Err;
-    EXPECT_NE(run.Err.find("usage: vx8-import MODEL --out FILE.vx8 [--scale S]"), std::string::npos);
+    EXPECT_NE(run.Err.find("usage: vx8-import MODEL --out FILE.vx8 [--scale S] [--aspect W:H]"), std::string::npos);
   }
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"square.gltf"}));
+}
+
+// Asked for, the usage goes to standard output with status 0, and nothing is read or written.
+TEST(ImportToolTest, PrintsItsUsageWhenAskedFor) {
+  ScratchFolder folder;
+  const std::string model = WriteSquare(folder);
+  for (const std::string& arguments : {std::string("--help"), std::string("-h"),
+                                       Shell(model) + " --out " + Shell(folder.File("out.vx8")) + " --help"}) {
+    const ToolRun run = RunImport(arguments);
+    EXPECT_EQ(run.Status, 0) << arguments << ": " << run.Err;
+    EXPECT_EQ(run.Out.rfind("usage: vx8-import MODEL --out FILE.vx8 [--scale S] [--aspect W:H]\n", 0), 0u) << run.Out;
+    EXPECT_NE(run.Out.find("--aspect"), std::string::npos);
+    EXPECT_EQ(run.Err, "");
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"square.gltf"}));
+}
+
+// --aspect bakes the cameras for that picture: a 4:3 shot shown at 16:9 keeps its width.
+TEST(ImportToolTest, BakesCamerasForTheAspectAskedFor) {
+  ScratchFolder folder;
+  GltfModel model;
+  model.Node({{"name", "Square"}, {"mesh", model.Square(1.0f)}});
+  model.Json["cameras"] = {{{"type", "perspective"}, {"perspective", {{"yfov", 0.6}, {"aspectRatio", 4.0 / 3.0}}}}};
+  model.Node({{"name", "Eye"}, {"camera", 0}, {"translation", {0, 0, 5}}});
+  model.Write(folder.File("model.gltf"));
+  const ToolRun run =
+      RunImport(Shell(folder.File("model.gltf")) + " --aspect 16:9 --out " + Shell(folder.File("model.vx8")));
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "vx8-import: " + folder.File("model.gltf") +
+                         ": warning: camera \"Eye\" was made for a 4:3 picture and is shown in a 16:9 one: it keeps "
+                         "its horizontal angle\n");
+  SceneIO io;
+  io.Log = nullptr;
+  std::unique_ptr<Scene> scene;
+  ASSERT_TRUE(io.Load(scene, folder.File("model.vx8").c_str())) << io.LastError;
+  scene->SetCamera("Eye");
+  ASSERT_NE(scene->ActiveCamera, nullptr);
+  const double expected = 2.0 * std::atan(std::tan(0.3) * (4.0 / 3.0) / (16.0 / 9.0)) * 180.0 / 3.14159265358979323846;
+  EXPECT_NEAR(scene->ActiveCamera->Fov, expected, 1e-3);
 }
 
 }  // namespace

@@ -394,7 +394,8 @@ TEST_P(Cameras, StandWhereTheSourceCameraStandsAndLookTheSameWay) {
   EXPECT_TRUE(Near(camera.Position, Vector4(0, -5, 0)));
   EXPECT_TRUE(Near(ViewDirection(camera), c.View, 1e-3f));
   EXPECT_GT(camera.Target.Subtract(camera.Position).Length(), 0.9f);
-  EXPECT_NEAR(camera.Fov, 0.5 * 180.0 / Pi, 1e-3);  // vertical degrees, whatever the aspect
+  // Made for a 3:1 picture and shown in a 2:1 one: the horizontal angle stays.
+  EXPECT_NEAR(camera.Fov, 2.0 * std::atan(std::tan(0.25) * 3.0 / 2.0) * 180.0 / Pi, 1e-3);
   const std::string rollWarning = WarningWith(warnings, "camera \"Eye\" is rolled in a way");
   if (c.Expressible) {
     EXPECT_TRUE(Near(RendererUp(camera), c.Up, 2e-3f));
@@ -443,6 +444,75 @@ TEST(ImportTest, CameraNamesStayUniqueAndOrthographicCamerasWarn) {
   EXPECT_NE(WarningWith(warnings, "camera \"Shot.2\" is orthographic"), "") << ::testing::PrintToString(warnings);
 }
 
+// A scene file's camera has only a vertical angle, baked for the picture it is shown in.
+struct LensCase {
+  const char* Name;
+  nlohmann::json Perspective;  // the glTF camera's
+  double ShownAspect;          // ImportOptions::Aspect
+  double Fov;                  // the vertical degrees it gets
+  const char* Warning;         // the one warning it gets, or "" for none
+};
+
+double Degrees(double radians) { return radians * 180.0 / Pi; }
+// The vertical angle that shows the horizontal angle of a shot with vertical angle `yfov` at `from` in a picture of `to`.
+double SameWidth(double yfov, double from, double to) { return Degrees(2.0 * std::atan(std::tan(yfov / 2) * from / to)); }
+
+class Lenses : public ::testing::TestWithParam<LensCase> {};
+
+TEST_P(Lenses, KeepTheWidthOfALandscapeShotAndTheHeightOfAPortraitOne) {
+  const LensCase& c = GetParam();
+  ScratchFolder folder;
+  GltfModel model;
+  model.Node({{"name", "Square"}, {"mesh", model.Square(1.0f)}});
+  model.Json["cameras"] = {{{"type", "perspective"}, {"perspective", c.Perspective}}};
+  model.Node({{"name", "Eye"}, {"camera", 0}, {"translation", {0, 0, 5}}});
+  model.Write(folder.File("model.gltf"));
+  ImportOptions options;
+  options.Aspect = c.ShownAspect;
+  std::vector<std::string> warnings;
+  auto scene = ImportAndLoad(folder.File("model.gltf"), options, &warnings);
+  ASSERT_TRUE(scene);
+  EXPECT_NEAR(scene->Cameras[0]->Fov, c.Fov, 1e-3);
+  const std::string warning = WarningWith(warnings, "made for a");
+  EXPECT_EQ(warning, c.Warning) << ::testing::PrintToString(warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportTest, Lenses,
+    ::testing::Values(
+        LensCase{"a 4:3 shot shown at 2:1", {{"yfov", 0.6}, {"aspectRatio", 4.0 / 3.0}}, 2.0,
+                 SameWidth(0.6, 4.0 / 3.0, 2.0),
+                 "camera \"Eye\" was made for a 4:3 picture and is shown in a 2:1 one: it keeps its horizontal angle"},
+        LensCase{"a 2:1 shot shown at 2:1", {{"yfov", 0.6}, {"aspectRatio", 2.0}}, 2.0, Degrees(0.6), ""},
+        LensCase{"a shot of no stated aspect", {{"yfov", 0.6}}, 2.0, Degrees(0.6), ""},
+        LensCase{"a portrait shot", {{"yfov", 0.6}, {"aspectRatio", 0.75}}, 2.0, Degrees(0.6),
+                 "camera \"Eye\" was made for a 3:4 picture and is shown in a 2:1 one: it keeps its vertical angle"},
+        LensCase{"a wide screen shot shown at 16:9", {{"yfov", 0.6}, {"aspectRatio", 16.0 / 9.0}}, 16.0 / 9.0,
+                 Degrees(0.6), ""},
+        LensCase{"a cinema shot shown at 2:1", {{"yfov", 0.4}, {"aspectRatio", 2.39}}, 2.0, SameWidth(0.4, 2.39, 2.0),
+                 "camera \"Eye\" was made for a 2.39:1 picture and is shown in a 2:1 one: it keeps its horizontal angle"},
+        LensCase{"a 4:3 shot shown upright", {{"yfov", 0.6}, {"aspectRatio", 4.0 / 3.0}}, 0.5,
+                 SameWidth(0.6, 4.0 / 3.0, 0.5),
+                 "camera \"Eye\" was made for a 4:3 picture and is shown in a 1:2 one: it keeps its horizontal angle"}),
+    NameOfCase());
+
+TEST(ImportTest, CamerasMadeForOnePictureShapeShareOneWarning) {
+  ScratchFolder folder;
+  GltfModel model;
+  model.Node({{"name", "Square"}, {"mesh", model.Square(1.0f)}});
+  const nlohmann::json lens = {{"type", "perspective"}, {"perspective", {{"yfov", 0.6}, {"aspectRatio", 1.5}}}};
+  model.Json["cameras"] = {lens, lens, lens};
+  model.Json["cameras"][2]["perspective"]["aspectRatio"] = 2.0;
+  model.Node({{"name", "Near"}, {"camera", 0}, {"translation", {0, 0, 4}}});
+  model.Node({{"name", "Far"}, {"camera", 1}, {"translation", {0, 0, 9}}});
+  model.Node({{"name", "Wide"}, {"camera", 2}, {"translation", {0, 0, 9}}});
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(ImportAndLoad(folder, model, &warnings));
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "cameras \"Near\" and \"Far\" were made for a 3:2 picture and are shown in a 2:1 one: "
+                          "they keep their horizontal angle"}));
+}
+
 TEST(ImportTest, ACameraSeenThroughFromTwoNodesWarns) {
   ScratchFolder folder;
   GltfModel model;
@@ -476,10 +546,59 @@ ViewPoint Seen(const Camera& camera, const Vector4& point) {
           depth};
 }
 
+// How a camera shows a scene's bounding box (the box of every vertex where its mesh
+// stands), as fractions of a picture of `aspect`: the share of its width and of its
+// height the box covers, and where the box's middle lies (-1 to 1 across the picture).
+struct Framed {
+  double Width = 0, Height = 0, MiddleX = 0, MiddleY = 0;
+  float NearestDepth = 1e30f;  // of any vertex
+};
+Framed FrameOf(const Scene& scene, const Camera& camera, double aspect) {
+  Vector4 low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+  Framed framed;
+  for (const auto& placed : scene.Meshes) {
+    for (int v = 0; v < placed->Geometry->VertexCount; ++v) {
+      const Vector4 p = WorldVertex(*placed, v);
+      low = Vector4(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+      high = Vector4(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+      framed.NearestDepth = std::min(framed.NearestDepth, Seen(camera, p).Depth);
+    }
+  }
+  const double halfHeight = std::tan(camera.Fov * 0.5 * Pi / 180.0), halfWidth = halfHeight * aspect;
+  double left = 1e30, right = -1e30, bottom = 1e30, top = -1e30;
+  for (int corner = 0; corner < 8; ++corner) {
+    const ViewPoint seen = Seen(camera, Vector4((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                                                (corner & 4) ? high.z : low.z));
+    left = std::min<double>(left, seen.Right / halfWidth), right = std::max<double>(right, seen.Right / halfWidth);
+    bottom = std::min<double>(bottom, seen.Up / halfHeight), top = std::max<double>(top, seen.Up / halfHeight);
+  }
+  framed.Width = (right - left) / 2.0;
+  framed.Height = (top - bottom) / 2.0;
+  framed.MiddleX = (left + right) / 2.0;
+  framed.MiddleY = (bottom + top) / 2.0;
+  return framed;
+}
+
+// "Frame all": the box fills 90 % of the side that limits it, and stands in the middle.
+// A thousandth is half a pixel across the 512 rows of a render target.
+::testing::AssertionResult FramedAll(const Framed& framed) {
+  constexpr double Fill = 0.9, Tolerance = 1e-3;
+  const double limiting = std::max(framed.Width, framed.Height);
+  if (std::fabs(limiting - Fill) <= Tolerance && std::fabs(framed.MiddleX) <= Tolerance &&
+      std::fabs(framed.MiddleY) <= Tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the box covers " << framed.Width << " of the width and " << framed.Height
+                                       << " of the height, its middle at (" << framed.MiddleX << ", "
+                                       << framed.MiddleY << ")";
+}
+
 struct FramingCase {
   const char* Name;
   float Half;  // of the square
   std::vector<float> Translation;
+  double ShownAspect;
+  bool FillsThePicture;  // false: too small to be framed closer than the nearest distance drawn
   bool SizeWarning;
 };
 
@@ -494,32 +613,50 @@ TEST_P(Framing, AModelWithoutCameraGetsOneThatShowsAllOfIt) {
   std::vector<float> beside = c.Translation;
   beside[0] += 3.0f * c.Half;
   model.Node({{"name", "Right"}, {"mesh", mesh}, {"translation", beside}, {"rotation", Turn(0, 1, 0, 60)}});
+  model.Write(folder.File("model.gltf"));
+  ImportOptions options;
+  options.Aspect = c.ShownAspect;
   std::vector<std::string> warnings;
-  auto scene = ImportAndLoad(folder, model, &warnings);
+  auto scene = ImportAndLoad(folder.File("model.gltf"), options, &warnings);
   ASSERT_TRUE(scene);
   ASSERT_EQ(scene->Cameras.size(), 1u);
   const Camera& camera = *scene->Cameras[0];
   EXPECT_STREQ(camera.Name, FramingCameraName);
-  // Every vertex lies inside the 45-degree view (and the 2:1 picture), beyond the near plane.
-  const float limit = static_cast<float>(std::tan(22.5 * Pi / 180.0));
-  for (const auto& placed : scene->Meshes) {
-    for (int v = 0; v < placed->Geometry->VertexCount; ++v) {
-      const ViewPoint seen = Seen(camera, WorldVertex(*placed, v));
-      EXPECT_GT(seen.Depth, 1.0f);
-      EXPECT_LT(std::fabs(seen.Up), limit);
-      EXPECT_LT(std::fabs(seen.Right), 2.0f * limit);
-    }
-  }
   EXPECT_NEAR(camera.Fov, 45.0, 1e-6);
+  EXPECT_EQ(camera.Roll, 0.0f);
+  const Framed framed = FrameOf(*scene, camera, c.ShownAspect);
+  EXPECT_GT(framed.NearestDepth, 1.0f) << "beyond the near plane";
+  if (c.FillsThePicture) {
+    EXPECT_TRUE(FramedAll(framed));
+  } else {
+    EXPECT_LT(std::max(framed.Width, framed.Height), 0.9);
+  }
   EXPECT_EQ(WarningWith(warnings, "--scale") != "", c.SizeWarning) << ::testing::PrintToString(warnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ImportTest, Framing,
-    ::testing::Values(FramingCase{"a model away from the origin", 2.0f, {10, 5, -3}, false},
-                      FramingCase{"a tiny model is seen beyond the near plane", 0.02f, {0, 0, 0}, true},
-                      FramingCase{"a huge model", 4000.0f, {0, 0, 0}, true}),
+    ::testing::Values(FramingCase{"a model away from the origin", 2.0f, {10, 5, -3}, 2.0, true, false},
+                      FramingCase{"shown in an upright picture", 2.0f, {10, 5, -3}, 0.5, true, false},
+                      FramingCase{"shown in a square picture", 2.0f, {0, 0, 0}, 1.0, true, false},
+                      FramingCase{"a tiny model is seen beyond the near plane", 0.02f, {0, 0, 0}, 2.0, false, true},
+                      FramingCase{"a huge model", 4000.0f, {0, 0, 0}, 2.0, true, true}),
     NameOfCase());
+
+// The editor's shot as OBJ has no camera: the one made for it frames its bounding box
+// (the 30-unit ground and what stands on it) from the front and a little above.
+TEST(ImportTest, TheEditorShotAsObjIsFramedWhole) {
+  std::vector<std::string> warnings;
+  auto scene = ImportAndLoad(std::string(SHOT_FIXTURES) + "/shot.obj", &warnings);
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->Cameras.size(), 1u);
+  const Camera& camera = *scene->Cameras[0];
+  EXPECT_TRUE(FramedAll(FrameOf(*scene, camera, 2.0)));
+  const Vector4 view = ViewDirection(camera);
+  EXPECT_NEAR(view.x, 0.0f, 1e-4f);
+  EXPECT_GT(view.y, 0.9f) << "looks at the front, along +y";
+  EXPECT_LT(view.z, -0.2f) << "from a little above";
+}
 
 // ---- lights --------------------------------------------------------------------------------
 

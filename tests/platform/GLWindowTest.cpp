@@ -314,10 +314,11 @@ Event Of(Event::Kind kind) {
   return event;
 }
 
-Event Key(int key, bool repeat = false) {
+Event Key(int key, bool repeat = false, bool shift = false) {
   Event event = Of(Event::Kind::KeyDown);
   event.Key = key;
   event.Repeat = repeat;
+  event.Shift = shift;
   return event;
 }
 
@@ -379,6 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
         PumpCase{"Repeats", {Key(KeyRight), Key(KeyRight, true), Key(KeyRight, true)}, true,
                  {KeyRight, KeyRight, KeyRight}, 0, 0},
         PumpCase{"UnnamedKeyNotForwarded", {Key(KeyNone), Key('a')}, true, {'a'}, 0, 0},
+        PumpCase{"ShiftTravelsWithTheKey", {Key(KeyRight, false, true), Key(KeyRight), Key('[', true, true)}, true,
+                 {KeyRight | KeyWithShift, KeyRight, '[' | KeyWithShift}, 0, 0},
         PumpCase{"PointerOver", {Of(Event::Kind::PointerOver), Of(Event::Kind::PointerOver)}, true, {}, 2, 0}),
     [](const testing::TestParamInfo<PumpCase>& info) { return std::string(info.param.Name); });
 

@@ -101,10 +101,11 @@ TEST_F(SdlWindowTest, ContextSwitchesAndTitle) {
   EXPECT_TRUE(SDL_GetWindowFlags(static_cast<SDL_Window*>(Window.Drawable())) & SDL_WINDOW_SHOWN);
 }
 
-SDL_Event SdlKeyDown(SDL_Keycode key, bool repeat) {
+SDL_Event SdlKeyDown(SDL_Keycode key, bool repeat, Uint16 modifiers = KMOD_NONE) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
   event.key.repeat = repeat ? 1 : 0;
   event.key.state = SDL_PRESSED;
   return event;
@@ -151,6 +152,15 @@ TEST_F(SdlWindowTest, KeysReachTheListenerInEngineTerms) {
   SDL_Event repeat = SdlKeyDown(SDLK_RIGHT, true);
   ASSERT_EQ(SDL_PushEvent(&repeat), 1);
   expected.push_back(KeyRight);
+  // Either Shift key marks the press; other modifiers do not.
+  for (int modifiers : {int{KMOD_LSHIFT}, int{KMOD_RSHIFT}, KMOD_LSHIFT | KMOD_CAPS}) {
+    SDL_Event shifted = SdlKeyDown(SDLK_RIGHT, false, static_cast<Uint16>(modifiers));
+    ASSERT_EQ(SDL_PushEvent(&shifted), 1);
+    expected.push_back(KeyRight | KeyWithShift);
+  }
+  SDL_Event controlled = SdlKeyDown(SDLK_LEFT, false, KMOD_LCTRL | KMOD_CAPS);
+  ASSERT_EQ(SDL_PushEvent(&controlled), 1);
+  expected.push_back(KeyLeft);
 
   KeyPresses listener;
   EXPECT_TRUE(Window.PumpMessages(&listener));

@@ -82,4 +82,15 @@ TEST(Vx8InfoTest, FailsOnADamagedOrMissingFile) {
   EXPECT_EQ(RunInfo(folder, "").Status, 1);  // usage
 }
 
+TEST(Vx8InfoTest, PrintsItsUsageWhenAskedFor) {
+  support::TempFolder folder;
+  Write(folder, "info-good.vx8", fixtures::RichSceneBytes());
+  for (const char* arguments : {"--help", "-h", "info-good.vx8 --help"}) {
+    ToolRun run = RunInfo(folder, arguments);
+    EXPECT_EQ(run.Status, 0) << arguments;
+    // Only the usage: no file is loaded, not even one named before it.
+    EXPECT_EQ(run.Output, "usage: vx8-info FILE...\n  loads each scene file and prints what it holds\n") << arguments;
+  }
+}
+
 }  // namespace

@@ -16,7 +16,9 @@ void FakePlatform::RefuseProc(const std::string& name) { RefusedProcs.insert(nam
 
 void FakePlatform::QueueEvent(const Event& event) { Queue.push_back(event); }
 
-void FakePlatform::QueueKey(int key, bool repeat) { Queue.push_back(Event{Event::Kind::KeyDown, key, repeat}); }
+void FakePlatform::QueueKey(int key, bool repeat, bool shift) {
+  Queue.push_back(Event{Event::Kind::KeyDown, key, repeat, shift});
+}
 
 std::vector<std::string> FakePlatform::CallsStartingWith(const std::string& prefix) const {
   std::vector<std::string> lines;

@@ -29,7 +29,7 @@ class FakePlatform : public Platform {
   void Fail(const std::string& operation, int errorCode, int successesFirst = 0);
   void RefuseProc(const std::string& name);  // GetProcAddress answers null
   void QueueEvent(const Event& event);
-  void QueueKey(int key, bool repeat = false);
+  void QueueKey(int key, bool repeat = false, bool shift = false);
   // The clock Ticks() reads: it starts at 0 and moves only by Sleep (recorded) and by
   // AdvanceClock (not recorded: the time a frame's work takes).
   void SetClock(uint32_t ms) { Clock = ms; }

@@ -18,7 +18,9 @@ class ScriptedSdlPlatform : public SdlPlatform {
   ScriptedSdlPlatform() : SdlPlatform(MessageBoxes::StandardError) {}
 
   void QueueEvent(const Event& event) { Queue.push_back(event); }
-  void QueueKey(int key, bool repeat = false) { Queue.push_back(Event{Event::Kind::KeyDown, key, repeat}); }
+  void QueueKey(int key, bool repeat = false, bool shift = false) {
+    Queue.push_back(Event{Event::Kind::KeyDown, key, repeat, shift});
+  }
   void AdvanceClock(uint32_t ms) { Clock += ms; }
 
   std::vector<std::string> Titles;  // every title set, in order

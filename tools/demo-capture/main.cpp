@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -153,9 +154,13 @@ int main(int argc, char** argv) {
                 "reachable, run with SDL_VIDEODRIVER=offscreen");
   }
   if (const Script* script = renderer.Playing()) {
+    // A shader that does not compile was named in its own line above.
+    if (!script->LooksError().empty()) return Fail("a look of the production could not be built; no file written");
     size_t loaded = 0;
     const std::string missing = MissingScenes(*script, loaded);
-    if (loaded == 0) {
+    const bool drawsShaders = std::any_of(script->AllLayers().begin(), script->AllLayers().end(),
+                                          [](const auto& layer) { return layer->IsShaderLayer(); });
+    if (loaded == 0 && !drawsShaders) {
       return Fail("no scene file of the production could be loaded (" + missing +
                   "; see the lines above); the video would be black.");
     }
@@ -165,6 +170,8 @@ int main(int argc, char** argv) {
     }
   }
   if (Interrupted) return Fail("interrupted; no file written");
+  // The frames are captured in order: feedback and the other histories run as in the player.
+  renderer.RenderInOrder(1.0f / static_cast<float>(options.Range.Fps));
 
   EncoderSettings settings;
   settings.Width = renderer.Width();

@@ -97,6 +97,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Script* script = renderer.Playing();
+  if (script != nullptr && !script->LooksError().empty()) {
+    std::fprintf(stderr, "demo-frame: a look of the production could not be built (see the line above)\n");
+    return 1;
+  }
   if (script != nullptr && script->AllLayers().empty()) {
     std::fprintf(stderr, "demo-frame: warning: no layer has a loaded scene (is data/ in the working folder?); "
                          "the frames will be black\n");

@@ -1,8 +1,9 @@
-// RollFor and ReadGltfLenses.
+// RollFor, ShownVerticalAngle, AspectText and ReadGltfLenses.
 #include "tools/vx8-import/CameraImport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -73,6 +74,33 @@ bool RollFor(const aiVector3D& forwardIn, const aiVector3D& upIn, double& roll) 
   return false;
 }
 
+double ShownVerticalAngle(const SourceLens& lens, double shownAspect) {
+  const bool vertical = std::isfinite(lens.VerticalAngle) && lens.VerticalAngle > 0.0;
+  const bool horizontal = std::isfinite(lens.HorizontalAngle) && lens.HorizontalAngle > 0.0;
+  if (!vertical && !horizontal) return 0.0;
+  if (!(std::isfinite(lens.Aspect) && lens.Aspect > 0.0)) {
+    return vertical ? lens.VerticalAngle : 2.0 * std::atan(std::tan(lens.HorizontalAngle * 0.5) / shownAspect);
+  }
+  // Half the picture's height and width at unit distance, as the source made them.
+  const double halfHeight = vertical ? std::tan(lens.VerticalAngle * 0.5)
+                                     : std::tan(lens.HorizontalAngle * 0.5) / lens.Aspect;
+  const double halfWidth = halfHeight * lens.Aspect;
+  return lens.Aspect >= 1.0 ? 2.0 * std::atan(halfWidth / shownAspect) : 2.0 * std::atan(halfHeight);
+}
+
+std::string AspectText(double aspect) {
+  char text[32];
+  for (int height = 1; height <= 20; ++height) {
+    const double width = std::round(aspect * height);
+    if (width >= 1.0 && std::fabs(width / height - aspect) <= 2e-4 * aspect) {
+      std::snprintf(text, sizeof text, "%.0f:%d", width, height);
+      return text;
+    }
+  }
+  std::snprintf(text, sizeof text, "%.4g:1", aspect);
+  return text;
+}
+
 std::vector<GltfLens> ReadGltfLenses(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {};
@@ -105,7 +133,10 @@ std::vector<GltfLens> ReadGltfLenses(const std::string& path) {
       const auto type = camera.find("type");
       lens.Orthographic = type != camera.end() && type->is_string() && type->get<std::string>() == "orthographic";
       const auto perspective = camera.find("perspective");
-      if (perspective != camera.end() && perspective->is_object()) lens.YFov = number(*perspective, "yfov");
+      if (perspective != camera.end() && perspective->is_object()) {
+        lens.YFov = number(*perspective, "yfov");
+        lens.AspectRatio = number(*perspective, "aspectRatio");
+      }
       const auto orthographic = camera.find("orthographic");
       if (orthographic != camera.end() && orthographic->is_object()) lens.YMag = number(*orthographic, "ymag");
     }

@@ -201,6 +201,15 @@ struct CameraPose {
   aiVector3D Eye, Forward, Up;
 };
 
+// Cameras made for a picture of one shape other than the one shown.
+struct ReshapedCameras {
+  bool Landscape = true;
+  std::vector<std::string> Names;  // quoted
+};
+
+// Aspects closer than this in ratio are the same shape.
+constexpr double AspectMatch = 1e-3;
+
 struct Bounds {
   aiVector3D Low{1e30f, 1e30f, 1e30f};
   aiVector3D High{-1e30f, -1e30f, -1e30f};
@@ -216,7 +225,7 @@ struct Bounds {
 class ModelImporter {
  public:
   ModelImporter(const aiScene& source, const std::string& path, const ImportOptions& options, ImportNotes& notes)
-      : Source(source), Path(path), Axes(SceneAxes(options.Scale)), Notes(notes),
+      : Source(source), Path(path), Axes(SceneAxes(options.Scale)), ShownAspect(options.Aspect), Notes(notes),
         Poser(source, ChooseAnimation(source, notes)), Result(std::make_unique<Scene>()) {}
 
   // The scene, or null with `error` set.
@@ -228,6 +237,7 @@ class ModelImporter {
   void ImportMeshes();
   void PlaceMesh(int node, unsigned meshIndex, const std::string& name);
   void ImportCameras();
+  void WarnReshaped(const std::string& aspect, const ReshapedCameras& cameras);
   void AddFramingCamera();
   void ImportLights();
   void WarnAboutSize();
@@ -241,6 +251,7 @@ class ModelImporter {
   const aiScene& Source;
   std::string Path;
   aiMatrix4x4 Axes;
+  double ShownAspect;  // width / height of the picture the scene is shown in
   ImportNotes& Notes;
   NodePoser Poser;
   std::unique_ptr<Scene> Result;
@@ -370,6 +381,7 @@ void ModelImporter::ImportCameras() {
   const std::vector<GltfLens> lenses = ReadGltfLenses(Path);
   const bool useLenses = lenses.size() == Source.mNumCameras;
   std::map<std::string, int> uses;
+  std::map<std::string, ReshapedCameras> reshaped;  // by the aspect they were made for
   for (unsigned i = 0; i < Source.mNumCameras; ++i) {
     const aiCamera& source = *Source.mCameras[i];
     CameraPlacement camera;
@@ -410,11 +422,23 @@ void ModelImporter::ImportCameras() {
       fov = 2.0 * std::atan(half / camera.TargetDistance) * 180.0 / Pi;
       Notes.Warn("camera " + Quoted(name) +
                  " is orthographic: imported as a perspective camera that shows about the same height");
-    } else if (useLenses && lenses[i].YFov > 0.0) {
-      fov = lenses[i].YFov * 180.0 / Pi;
-    } else if (source.mHorizontalFOV > 0.0f) {
-      const double aspect = source.mAspect > 0.0f ? source.mAspect : 2.0;  // the render targets' shape
-      fov = 2.0 * std::atan(std::tan(source.mHorizontalFOV * 0.5) / aspect) * 180.0 / Pi;
+    } else {
+      // glTF's own vertical angle where it has one; otherwise assimp's horizontal angle,
+      // which every reader gives for the whole width.
+      SourceLens lens;
+      if (useLenses && lenses[i].YFov > 0.0) {
+        lens.VerticalAngle = lenses[i].YFov;
+        lens.Aspect = lenses[i].AspectRatio;
+      } else {
+        lens.HorizontalAngle = source.mHorizontalFOV;
+        lens.Aspect = source.mAspect;
+      }
+      fov = ShownVerticalAngle(lens, ShownAspect) * 180.0 / Pi;
+      if (lens.Aspect > 0.0 && std::fabs(lens.Aspect / ShownAspect - 1.0) > AspectMatch) {
+        ReshapedCameras& group = reshaped[AspectText(lens.Aspect)];
+        group.Landscape = lens.Aspect >= 1.0;
+        group.Names.push_back(Quoted(name));
+      }
     }
     if (!(fov >= 1.0 && fov <= 170.0)) {
       Notes.Warn("camera " + Quoted(name) + " has no usable field of view; it gets 45 degrees");
@@ -433,26 +457,93 @@ void ModelImporter::ImportCameras() {
     Cameras.push_back(camera);
     Result->AddCamera(std::move(made));
   }
+  for (const auto& [aspect, cameras] : reshaped) WarnReshaped(aspect, cameras);
   if (Result->Cameras.empty()) AddFramingCamera();
 }
 
-// A camera in front of the model (the source's +z side), a little above it, that
-// shows all of it with a 45-degree vertical field of view.
+// One line for the cameras made for a picture of one shape.
+void ModelImporter::WarnReshaped(const std::string& aspect, const ReshapedCameras& cameras) {
+  const std::vector<std::string>& names = cameras.Names;
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i) list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  const bool one = names.size() == 1;
+  Notes.Warn(std::string(one ? "camera " : "cameras ") + list + (one ? " was" : " were") + " made for a " + aspect +
+             " picture and " + (one ? "is" : "are") + " shown in a " + AspectText(ShownAspect) + " one: " +
+             (one ? "it keeps its " : "they keep their ") + (cameras.Landscape ? "horizontal" : "vertical") + " angle");
+}
+
+// The largest of p . normal over the corners of `box`.
+double Reach(const Bounds& box, const aiVector3D& normal) {
+  double largest = -1e300;
+  for (int corner = 0; corner < 8; ++corner) {
+    const aiVector3D p((corner & 1) ? box.High.x : box.Low.x, (corner & 2) ? box.High.y : box.Low.y,
+                       (corner & 4) ? box.High.z : box.Low.z);
+    largest = std::max(largest, static_cast<double>(p * normal));
+  }
+  return largest;
+}
+
+// Along one picture axis (`axis`, square to `forward`, with `halfTan` the tangent of
+// half the view across it): where a camera whose place along `forward` is `depth`
+// must stand along `axis` so that the box's two extremes lie at the same distance
+// from the middle. At a share s of the half picture, the planes through the eye with
+// normals +-axis - forward * s * halfTan bound the box and touch it on both sides
+// where Reach(+) + Reach(-) + 2 s halfTan depth, which falls as s grows, is 0; the
+// share is at most `largestShare`, where the side that limits the box has it.
+double CentredPlace(const Bounds& box, const aiVector3D& axis, const aiVector3D& forward, double halfTan, double depth,
+                double largestShare) {
+  auto planes = [&](double share, double& plus, double& minus) {
+    const aiVector3D lean = forward * static_cast<float>(share * halfTan);
+    plus = Reach(box, axis - lean);
+    minus = Reach(box, -axis - lean);
+    return plus + minus + 2.0 * share * halfTan * depth;
+  };
+  double plus = 0.0, minus = 0.0;
+  double low = 0.0, high = largestShare;
+  for (int step = 0; step < 60; ++step) {
+    const double middle = 0.5 * (low + high);
+    (planes(middle, plus, minus) > 0.0 ? low : high) = middle;
+  }
+  planes(high, plus, minus);
+  return (plus - minus) * 0.5;
+}
+
+// A camera in front of the model (the source's +z side), a little above it, where the
+// model's bounding box fills 90 % of the picture's width or height, whichever is
+// reached first, with the box in the middle of both: what "frame all" gives in an
+// editor. Found directly from the planes that bound 90 % of the picture.
 void ModelImporter::AddFramingCamera() {
-  constexpr double Fov = 45.0;
+  constexpr double Fov = 45.0;  // vertical degrees
   constexpr double Elevation = 20.0 * Pi / 180.0;
-  constexpr double Margin = 1.1;
-  const aiVector3D centre = Extent.Centre();
-  const double radius = std::max(1e-6f, Extent.Radius());
-  // Nothing nearer than 1 unit is drawn, so a small model is seen from further away.
-  const double distance = std::max(radius / std::sin(Fov * 0.5 * Pi / 180.0) * Margin, radius + 1.05);
+  constexpr double Fill = 0.9;
+  // Nothing nearer than 1 unit is drawn: every corner stays a little beyond that.
+  constexpr double NearestCorner = 1.05;
+  const double halfHeight = std::tan(Fov * 0.5 * Pi / 180.0);
+  const double halfWidth = halfHeight * ShownAspect;
+  const aiVector3D forward(0.0f, static_cast<float>(std::cos(Elevation)), static_cast<float>(-std::sin(Elevation)));
+  const aiVector3D side = (forward ^ aiVector3D(0, 0, 1)).Normalize();
+  const aiVector3D up = side ^ forward;
+
+  // How far back along the view each side asks the camera to stand (the box touching
+  // both planes of that side), and how far the nearest corner allows it to come.
+  auto backFor = [&](const aiVector3D& axis, double halfTan) {
+    const aiVector3D lean = forward * static_cast<float>(Fill * halfTan);
+    return -(Reach(Extent, axis - lean) + Reach(Extent, -axis - lean)) / (2.0 * Fill * halfTan);
+  };
+  const double nearest = -Reach(Extent, -forward);  // the smallest p . forward over the box
+  const double depth = std::min({backFor(side, halfWidth), backFor(up, halfHeight), nearest - NearestCorner});
+  const double across = CentredPlace(Extent, side, forward, halfWidth, depth, Fill);
+  const double upward = CentredPlace(Extent, up, forward, halfHeight, depth, Fill);
+  const aiVector3D eye = side * static_cast<float>(across) + up * static_cast<float>(upward) +
+                         forward * static_cast<float>(depth);
+  const double distance = (Extent.Centre() - eye) * forward;
+
   CameraPlacement camera;
   camera.Node = -1;
-  const aiVector3D away(0.0f, static_cast<float>(-std::cos(Elevation)), static_cast<float>(std::sin(Elevation)));
-  camera.Eye = centre + away * static_cast<float>(distance);
-  camera.LookAt = -away;
+  camera.Eye = eye;
+  camera.LookAt = forward;
   camera.Up = aiVector3D(0, 0, 1);
-  camera.TargetDistance = distance;
+  camera.TargetDistance = std::max(1.0, distance);
   camera.Fov = static_cast<float>(Fov);
   auto made = std::make_unique<Camera>();
   CopyName(made->Name, FramingCameraName);
@@ -732,6 +823,10 @@ ImportResult ImportModel(const std::string& modelPath, const ImportOptions& opti
   if (!result.Error.empty()) return result;
   if (!(std::isfinite(options.Scale) && options.Scale > 0.0f)) {
     result.Error = "the scale must be a number above 0";
+    return result;
+  }
+  if (!(std::isfinite(options.Aspect) && options.Aspect > 0.0)) {
+    result.Error = "the picture's aspect must be a number above 0";
     return result;
   }
 

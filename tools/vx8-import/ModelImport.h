@@ -10,7 +10,11 @@
 // - time: one tick is one millisecond of the source's animation, and FPS and
 //   TicksPerFrame are both 1, so a layer at speed 1 plays it in real time and
 //   frame_offset counts milliseconds; EndFrame is the animation's end;
-// - a model without a camera gets "Camera01", which frames the whole model.
+// - cameras: the vertical angle is baked for the picture the scene is shown in
+//   (ImportOptions::Aspect), keeping the horizontal angle of a landscape shot and
+//   the vertical angle of a portrait one, as editors do when a picture changes shape;
+// - a model without a camera gets "Camera01", which frames the whole model: its
+//   bounding box fills 90 % of the picture's width or height, whichever limits.
 #pragma once
 
 #include <memory>
@@ -20,7 +24,8 @@
 #include "scene/Scene.h"
 
 struct ImportOptions {
-  float Scale = 1.0f;  // multiplies every position
+  float Scale = 1.0f;    // multiplies every position
+  double Aspect = 2.0;   // width / height of the picture the scene is shown in (the render targets')
 };
 
 struct ImportResult {

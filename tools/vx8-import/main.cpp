@@ -1,7 +1,8 @@
 // vx8-import: brings a model made in a 3D editor (glTF 2.0, OBJ/MTL, or anything
 // else assimp reads) into a scene file the production plays.
 //
-//   vx8-import MODEL --out FILE.vx8 [--scale S]
+//   vx8-import MODEL --out FILE.vx8 [--scale S] [--aspect W:H]
+//   vx8-import --help
 //
 // Warnings (what was left out or changed) go to standard error, one line each; a
 // refused model gets one line "vx8-import: MODEL: <reason>". The scene file is
@@ -26,21 +27,41 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: vx8-import MODEL --out FILE.vx8 [--scale S]\n"
-    "  reads a glTF 2.0 (.gltf, .glb), OBJ or other model and writes it as a scene file;\n"
-    "  --scale multiplies every position (the renderer draws 1 to 15000 units from the camera)\n";
+    "usage: vx8-import MODEL --out FILE.vx8 [--scale S] [--aspect W:H]\n"
+    "  reads a glTF 2.0 (.gltf, .glb), FBX, OBJ or other model and writes it as a scene file;\n"
+    "  --scale multiplies every position (the renderer draws 1 to 15000 units from the camera);\n"
+    "  --aspect is the shape of the picture the scene is shown in (default 2:1, the render\n"
+    "  targets'): cameras keep the horizontal angle of a landscape shot, the vertical one of a\n"
+    "  portrait shot\n";
 
 struct Options {
+  bool Help = false;
   std::string Model;
   std::string Out;
   ImportOptions Import;
 };
 
+// "W:H" as width / height, both numbers above 0; false otherwise.
+bool ParseAspect(const char* text, double& aspect) {
+  char* end = nullptr;
+  const double width = std::strtod(text, &end);
+  if (end == text || *end != ':') return false;
+  const char* rest = end + 1;
+  const double height = std::strtod(rest, &end);
+  if (end == rest || *end != '\0') return false;
+  aspect = width / height;
+  return std::isfinite(width) && std::isfinite(height) && width > 0.0 && height > 0.0 && std::isfinite(aspect) &&
+         aspect > 0.0;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (argument == "--out" && hasValue) {
+    if (argument == "--help" || argument == "-h") {
+      options.Help = true;
+      return true;
+    } else if (argument == "--out" && hasValue) {
       options.Out = argv[++i];
     } else if (argument == "--scale" && hasValue) {
       char* end = nullptr;
@@ -50,9 +71,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         return false;
       }
       options.Import.Scale = scale;
+    } else if (argument == "--aspect" && hasValue) {
+      if (!ParseAspect(argv[++i], options.Import.Aspect)) {
+        error = std::string("--aspect needs a width and a height above 0, such as 16:9, not \"") + argv[i] + "\"";
+        return false;
+      }
     } else if (argument.rfind("--", 0) == 0) {
-      error = hasValue || (argument != "--out" && argument != "--scale") ? "unknown option " + argument
-                                                                        : argument + " needs a value";
+      const bool takesValue = argument == "--out" || argument == "--scale" || argument == "--aspect";
+      error = hasValue || !takesValue ? "unknown option " + argument : argument + " needs a value";
       return false;
     } else if (options.Model.empty()) {
       options.Model = argument;
@@ -113,6 +139,10 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "vx8-import: %s\n%s", error.c_str(), Usage);
     return 1;
+  }
+  if (options.Help) {
+    std::printf("%s", Usage);
+    return 0;
   }
   // The temporary file first: an output that cannot be written is known before the work.
   PartialFile output;

@@ -133,12 +133,20 @@ void PrintSummary(const char* path, const Scene& scene) {
   PrintTracks(scene);
 }
 
+constexpr const char* Usage = "usage: vx8-info FILE...\n  loads each scene file and prints what it holds\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: vx8-info FILE...\n  loads each scene file and prints what it holds\n");
+    std::fprintf(stderr, "%s", Usage);
     return 1;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("%s", Usage);
+      return 0;
+    }
   }
   bool allLoaded = true;
   SceneIO io;

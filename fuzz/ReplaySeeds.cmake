@@ -1,0 +1,18 @@
+# Writes the seed corpora with SEEDER into FOLDER and replays them through the SCENE and
+# PRODUCTION fuzz targets (built as replayers); fails when any step does.
+file(REMOVE_RECURSE ${FOLDER})
+file(MAKE_DIRECTORY ${FOLDER}/scenes ${FOLDER}/productions)
+execute_process(COMMAND ${SEEDER} ${FOLDER}/scenes ${FOLDER}/productions RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "make-seeds failed: ${result}")
+endif()
+foreach(kind SCENE:scenes PRODUCTION:productions)
+  string(REPLACE ":" ";" pair ${kind})
+  list(GET pair 0 program)
+  list(GET pair 1 folder)
+  file(GLOB inputs ${FOLDER}/${folder}/*)
+  execute_process(COMMAND ${${program}} ${inputs} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${${program}} failed on the ${folder} seeds: ${result}")
+  endif()
+endforeach()

@@ -1,0 +1,94 @@
+// Looks: what the Script draws beside its fixed-function scenes. The shader layers, the effect
+// chains of scene layers, the post chain over the whole window, the pictures and the music's
+// spectrum that shaders read, and the histories that feedback and `previous` keep. Owned by
+// the Script, built with it in the window's context; the compositor calls it per frame.
+// A production without any look never touches it, so its frames are drawn exactly as before.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/ShaderInputs.h"
+#include "sound/MusicSamples.h"
+
+class ChannelImage;
+class Layer;
+class LookContext;
+class Platform;
+class PictureEffects;
+class ShaderLayer;
+class SpectrumTexture;
+struct ProductionDescription;
+namespace sound {
+class Spectrum;
+}
+
+class Looks {
+ public:
+  Looks();
+  ~Looks();  // the window's context must be current
+  Looks(const Looks&) = delete;
+  Looks& operator=(const Looks&) = delete;
+
+  // Builds the looks of `layers` (the Script's, each with its index in the production's
+  // layers in `sourceIndex`) for render targets of targetWidth x targetHeight and a window of
+  // windowWidth x windowHeight, in the window's (current) context: reads the shader, effect
+  // and image files and decodes the music when a shader reads its spectrum. False with
+  // `error` one line naming the file and the cause at the first failure.
+  bool Build(Platform& platform, const ProductionDescription& production, const std::vector<const Layer*>& layers,
+             const std::vector<int>& sourceIndex, int targetWidth, int targetHeight, int windowWidth,
+             int windowHeight, std::string& error);
+  // True when the production has a look of any kind.
+  bool Used() const { return InUse; }
+
+  // Starts the frame at timeline time `time`: works out the step from the frame before (a
+  // paused redraw does not advance a history; a jump back or far ahead clears every history,
+  // as a seek or a loop does), clears the history of every layer that has just become active,
+  // and uploads the spectrum. `active[i]` says whether the Script's layer i is drawn this frame.
+  void BeginFrame(int32_t time, const std::vector<char>& active);
+  // The Script's layer `index` is drawn into the render target whose texture is
+  // `targetTexture`: a shader layer draws (or, paused, redraws) its picture into it; a scene
+  // layer's picture, already there, goes through its effects. Window's context current.
+  void DrawLayer(int index, int32_t time, unsigned targetTexture, int targetWidth, int targetHeight);
+  // The post chain over the composited window (window's context current).
+  void Finish(int32_t time);
+
+  // Forgets every history: the next frame starts each one afresh (iFrame 0).
+  void ClearHistories() { ClearPending = true; }
+  // Every later frame steps by exactly `seconds` (a capture at its frame rate), whatever the
+  // times between frames.
+  void UseFixedStep(float seconds) { FixedStep = seconds; }
+
+ private:
+  // The inputs of layer `index` at `time`.
+  void FillInputs(int index, int32_t time);
+
+  struct LayerLook;  // one layer's shader, effects, channel images
+  bool InUse = false;
+  std::unique_ptr<LookContext> Context;
+  std::vector<std::unique_ptr<LayerLook>> Layers;  // by the Script's layer index
+  std::vector<int> ScriptIndexOf;                  // by production layer index; -1: not in the Script
+  std::vector<int> DrawnInto;                      // by Script layer: target texture this frame, 0: none
+  std::vector<int> DrawnSize;                      // width, height pairs of DrawnInto
+  std::unique_ptr<PictureEffects> Post;
+  sound::MusicSamples Samples;
+  std::unique_ptr<sound::Spectrum> SpectrumMaker;
+  std::unique_ptr<SpectrumTexture> SpectrumPicture;
+  std::vector<uint8_t> SpectrumBytes;
+  bool ReadsSpectrum = false;
+  int32_t Lead = 0;
+  int WindowWidth = 0;
+  int WindowHeight = 0;
+
+  std::vector<const Layer*> Rows;  // the Script's layers (owned by the Script)
+  std::vector<char> WasActive;
+  ShaderInputs Inputs;
+  bool HaveFrame = false;  // a frame has been drawn since the histories were cleared
+  int32_t LastTime = 0;
+  bool Advance = true;
+  float Step = 1.0f / 60.0f;
+  float FixedStep = 0.0f;  // 0: the step follows the times between frames
+  bool ClearPending = true;
+};

@@ -1,0 +1,38 @@
+// PictureEffects: an effect chain over a picture drawn elsewhere: a scene layer's render
+// target (its effects) or the whole composited window (the production's post effects). Owns
+// the chain and the RGBA16F copy it starts from, made at build time. The production calls
+// ApplyToTexture after a scene layer's pass, and ApplyToWindow after the last composite,
+// before the window shows the frame or it is read back.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <string>
+#include <vector>
+
+#include "render/EffectChain.h"
+#include "render/FloatPicture.h"
+#include "render/LookContext.h"
+
+class PictureEffects {
+ public:
+  // Builds the chain for pictures of width x height. `transparent`: the picture's alpha is
+  // coverage (a transparent scene layer), carried through the chain premultiplied.
+  bool Build(const std::vector<EffectSettings>& effects, const std::vector<std::string>& sources, int width,
+             int height, bool transparent, const std::vector<std::string>* tracks, std::string& error);
+  bool Empty() const { return Effects.Empty(); }
+  EffectChain& Chain() { return Effects; }
+
+  // Runs the chain over `texture` (an RGBA8 render target's, width x height) and writes the
+  // result back into it. Brackets itself with Begin and End.
+  void ApplyToTexture(LookContext& context, GLuint texture, const ShaderInputs& inputs);
+  // Runs the chain over the back buffer of the window whose context is current (the
+  // framebuffer bound now, width x height from its origin) and writes the result back.
+  void ApplyToWindow(LookContext& context, const ShaderInputs& inputs);
+  void Clear(LookContext& context);
+
+ private:
+  EffectChain Effects;
+  FloatPicture Source;
+  bool Transparent = false;
+};
