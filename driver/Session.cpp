@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ostream>
 #include <iostream>
 #include <utility>
@@ -258,8 +259,9 @@ bool Session::Frame() {
   const bool titleDue = (changed && Rules == Clock::Steered) || Host.Ticks() - LastTitleTicks >= TitleIntervalMs;
   if (titleDue) {
     const TitleTime shown = Rules == Clock::Steered ? TitleTime::Milliseconds : TitleTime::Seconds;
-    FormatTitle(TitleStats{Frames, elapsed, static_cast<uint32_t>(time), PolyCount}, Description.Name.c_str(), shown,
-                Music->Paused(), TitleText, sizeof TitleText);
+    TitleStats stats{Frames, elapsed, static_cast<uint32_t>(time), PolyCount};
+    if (Description.Tempo) stats.Row = static_cast<int64_t>(std::floor(Description.Tempo->RowAt(time / 1000.0)));
+    FormatTitle(stats, Description.Name.c_str(), shown, Music->Paused(), TitleText, sizeof TitleText);
     View->SetTitle(TitleText);
     LastTitleTicks = Host.Ticks();
   }
@@ -304,17 +306,37 @@ void Session::TogglePause() {
   Dirty = true;
 }
 
+// With a tempo: the length of a beat in timeline ms; 0 without one.
+double Session::BeatMs() const { return Description.Tempo ? 60000.0 / Description.Tempo->Bpm : 0.0; }
+
+int32_t Session::NearestBeat(int32_t time) const {
+  const double beat = BeatMs();
+  if (beat <= 0.0) return time;
+  return static_cast<int32_t>(std::lround(std::round(time / beat) * beat));
+}
+
 void Session::KeyPressed(int key) {
   if (!Music) return;
+  const bool shift = (key & KeyWithShift) != 0;
+  key &= ~KeyWithShift;
+  const double beat = BeatMs();
+  const double bar = beat * (Description.Tempo ? Description.Tempo->BeatsPerBar : 0);
+  const auto seekBy = [this](double ms) { Seek(static_cast<int32_t>(std::lround(Time() + ms))); };
   switch (key) {
     case KeySpace:
       TogglePause();
       break;
     case KeyRight:
-      Seek(Time() + SmallStepMs);
+      seekBy(shift && bar > 0.0 ? bar : SmallStepMs);
       break;
     case KeyLeft:
-      Seek(Time() - SmallStepMs);
+      seekBy(shift && bar > 0.0 ? -bar : -SmallStepMs);
+      break;
+    case KeyUp:
+      if (beat > 0.0) seekBy(beat);
+      break;
+    case KeyDown:
+      if (beat > 0.0) seekBy(-beat);
       break;
     case KeyPageDown:
       Seek(Time() + LargeStepMs);
@@ -326,12 +348,12 @@ void Session::KeyPressed(int key) {
       Seek(0);
       break;
     case KeyBracketLeft:
-      LoopStart = Time();
+      LoopStart = shift ? NearestBeat(Time()) : Time();
       if (LoopEnd <= LoopStart) LoopEnd = -1;
       Dirty = true;
       break;
     case KeyBracketRight:
-      LoopEnd = Time();
+      LoopEnd = shift ? NearestBeat(Time()) : Time();
       if (LoopStart < 0 || LoopStart >= LoopEnd) LoopStart = LoopEnd > 0 ? 0 : -1;
       Dirty = true;
       break;
@@ -351,6 +373,7 @@ void Session::SetStrip() {
   std::vector<TimelineStrip::Bar> bars;
   for (const Layer& layer : Description.Layers) bars.push_back({layer.Start, layer.End});
   Strip.SetLayers(std::move(bars), Description.End);
+  Strip.SetGrid(BeatMs(), Description.Tempo ? Description.Tempo->BeatsPerBar : 4);
 }
 
 // A changed file is read and parsed on the loader's thread; here the new version is built

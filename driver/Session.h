@@ -126,6 +126,9 @@ class Session {
   void Run();
 
   // ---- steering (the player)
+  // Acts on one key press (an InputKey, with KeyWithShift when Shift was held). With a
+  // tempo, Shift+Right and Shift+Left seek a bar, Up and Down a beat, and Shift snaps the
+  // loop marks [ and ] to the nearest beat.
   void KeyPressed(int key);
   // Loops FROM to TO (timeline ms); FROM below 0 or TO not after FROM clears the loop.
   void SetLoop(int32_t from, int32_t to);
@@ -163,6 +166,9 @@ class Session {
   void TakeOver();
   void SetStrip();
   bool LoopActive() const { return LoopStart >= 0 && LoopEnd > LoopStart; }
+  double BeatMs() const;
+  // The beat of the tempo grid nearest `time` (the time itself without a tempo).
+  int32_t NearestBeat(int32_t time) const;
   void PresentBlank();
   // Swaps the window's buffers and notes when, for the frame record.
   void SwapBuffers();

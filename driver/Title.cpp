@@ -26,8 +26,10 @@ void FormatTitle(const TitleStats& stats, const char* name, TitleTime time, bool
     std::snprintf(clock, sizeof clock, "%02d:%02d.%03d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60),
                   static_cast<int>(stats.Position % 1000));
   }
+  char row[32] = "";
+  if (stats.Row >= 0) std::snprintf(row, sizeof row, ", ROW %lld", static_cast<long long>(stats.Row));
   const bool marked = time == TitleTime::Milliseconds && paused;
-  std::snprintf(text, size, "%s :: %3.2f FPS, PATTERN %d, TIME %s, POLYCOUNT %d%s", name,
-                AverageFps(stats.Frames, stats.ElapsedMs), PatternOf(stats.Position), clock, stats.PolyCount,
+  std::snprintf(text, size, "%s :: %3.2f FPS, PATTERN %d, TIME %s%s, POLYCOUNT %d%s", name,
+                AverageFps(stats.Frames, stats.ElapsedMs), PatternOf(stats.Position), clock, row, stats.PolyCount,
                 marked ? " [PAUSED]" : "");
 }

@@ -14,6 +14,7 @@ struct TitleStats {
   uint32_t ElapsedMs = 0;  // wall-clock time since playback began
   uint32_t Position = 0;   // timeline time
   int PolyCount = 0;       // what the Script reported for this frame
+  int64_t Row = -1;        // the tempo grid's row at Position; below 0: no tempo, not shown
 };
 
 // How the time reads: whole seconds ("TIME 01:02", the demo), or to the millisecond with
@@ -29,6 +30,7 @@ int PatternOf(uint32_t position);
 double AverageFps(uint32_t frames, uint32_t elapsedMs);
 
 // Writes "<name> :: <fps> FPS, PATTERN <p>, TIME <mm>:<ss>, POLYCOUNT <n>" into text, with
-// ".<ms>" after the seconds and " [PAUSED]" at the end in the Milliseconds form (always
-// zero-terminated, truncated to size). Allocates nothing.
+// ".<ms>" after the seconds and " [PAUSED]" at the end in the Milliseconds form, and
+// ", ROW <r>" after the time when there is a row (always zero-terminated, truncated to
+// size). Allocates nothing.
 void FormatTitle(const TitleStats& stats, const char* name, TitleTime time, bool paused, char* text, size_t size);

@@ -5,21 +5,17 @@
 //
 // Index
 //   [built-in]  the production compiled into the programs, from its table
-//   [text]      a whole file in memory; the line and column of a byte
+//   [text]      a whole file in memory
 //   [parse]     JSON text into a tree; syntax errors and duplicate keys placed
 //   [check]     the tree into a description, one refusal per problem
 //   [write]     the description as an aligned, hand-editable file, replaced whole
 #include "timeline/ProductionFile.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -28,6 +24,8 @@
 
 #include "scene/Scene.h"
 #include "timeline/ProductionTable.h"
+#include "timeline/TrackUniforms.h"
+#include "timeline/WholeFile.h"
 
 namespace {
 
@@ -80,34 +78,11 @@ namespace {
 constexpr size_t LargestFile = 16u << 20;
 
 // The whole file; refuses with the cause when it cannot be opened or read.
-std::string ReadWholeFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) Refuse(std::string("cannot open: ") + std::strerror(errno));
+std::string WholeText(const std::string& path) {
   std::string text;
-  char buffer[1 << 16];
-  size_t got = 0;
-  while (text.size() <= LargestFile && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  const int cause = errno;
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) Refuse(std::string("cannot read: ") + std::strerror(cause));
-  if (text.size() > LargestFile) Refuse("larger than 16 MiB: not a production file");
+  std::string cause;
+  if (!ReadWholeFile(path, LargestFile, "a production file", text, cause)) Refuse(cause);
   return text;
-}
-
-// ":LINE:COLUMN" of the byte at 1-based `offset` (one past the last byte for the end of
-// the text); columns count bytes.
-std::string LineColumn(const std::string& text, size_t offset) {
-  const size_t before = std::min(offset > 0 ? offset - 1 : 0, text.size());  // bytes ahead of it
-  size_t line = 1;
-  size_t lineStart = 0;
-  for (size_t i = 0; i < before; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
-  }
-  return ":" + std::to_string(line) + ":" + std::to_string(before - lineStart + 1);
 }
 
 // ------------------------------------------------------------------ [parse]
@@ -248,7 +223,7 @@ Json ParseTree(const std::string& text) {
   TreeBuilder builder;
   if (Json::sax_parse(text, &builder)) return std::move(builder.Root);
   if (builder.ErrorOffset == 0) Refuse(builder.Problem);
-  Refuse(LineColumn(text, builder.ErrorOffset) + ": " + builder.Problem);
+  Refuse(TextPlace(text, builder.ErrorOffset - 1) + ": " + builder.Problem);
 }
 
 // ------------------------------------------------------------------ [check]
@@ -564,10 +539,91 @@ void CheckLayerChannels(const std::vector<Layer>& layers) {
   }
 }
 
+// The fastest tempo a production may give; no music's grid comes near it.
+constexpr double MostBpm = 1000.0;
+// Rows and times of keys, as the editor counts rows: 32 bits.
+constexpr double LatestKey = 4294967295.0;
+
+// "tempo": bpm and rows_per_beat given, beats_per_bar 4 unless given.
+::Tempo TempoOf(const Json& value) {
+  const Fields fields(value, "tempo", {"bpm", "rows_per_beat", "beats_per_bar"});
+  ::Tempo tempo;
+  const Json& bpm = fields.Need("bpm");
+  if (!bpm.is_number()) Refuse("tempo.bpm: expected a number");
+  tempo.Bpm = bpm.get<double>();
+  if (!(tempo.Bpm > 0.0 && tempo.Bpm <= MostBpm)) Refuse("tempo.bpm: " + bpm.dump() + " is out of range (above 0, up to 1000)");
+  tempo.RowsPerBeat = IntegerOf(fields.Need("rows_per_beat"), fields.At("rows_per_beat"), 1, MostRowsPerBeat);
+  tempo.BeatsPerBar = fields.Integer("beats_per_bar", tempo.BeatsPerBar, 1, MostRowsPerBeat);
+  return tempo;
+}
+
+// A key's row or time: a number from 0 up, fractions allowed.
+double KeyPositionOf(const Json& value, const std::string& place) {
+  if (!value.is_number()) Refuse(place + ": expected a number");
+  const double position = value.get<double>();
+  if (!(position >= 0.0 && position <= LatestKey)) Refuse(place + ": " + value.dump() + " is out of range (0 to 4294967295)");
+  return position;
+}
+
+ProductionTrackKey TrackKeyOf(const Json& value, const std::string& place, bool tempo) {
+  const Fields fields(value, place, {"row", "time", "value", "interpolation"});
+  const Json* row = fields.Find("row");
+  const Json* time = fields.Find("time");
+  if (row && time) Refuse(place + ": give \"row\" or \"time\", not both");
+  if (!row && !time) Refuse(place + ": missing \"row\" or \"time\"");
+  if (row && !tempo) Refuse(fields.At("row") + ": rows need the production's \"tempo\"; without one, give \"time\" in ms");
+  ProductionTrackKey key;
+  key.ByTime = time != nullptr;
+  key.At = KeyPositionOf(row ? *row : *time, fields.At(row ? "row" : "time"));
+  const Json& number = fields.Need("value");
+  if (!number.is_number()) Refuse(fields.At("value") + ": expected a number");
+  if (std::fabs(number.get<double>()) > std::numeric_limits<float>::max()) Refuse(fields.At("value") + ": " + number.dump() + " is too large");
+  key.Value = number.get<float>();
+  if (const Json* kind = fields.Find("interpolation")) {
+    if (!kind->is_string() || !InterpolationNamed(kind->get<std::string>(), key.Kind)) {
+      Refuse(fields.At("interpolation") + ": unknown interpolation " + kind->dump(-1, ' ', false, Json::error_handler_t::replace) +
+             " (step, linear, smooth or ramp)");
+    }
+  }
+  return key;
+}
+
+// "tracks": an object of tracks by name, each an array of keys in rising rows (or times).
+std::vector<ProductionTrack> TracksOf(const Json& value, const std::optional<::Tempo>& tempo) {
+  if (!value.is_object()) Refuse("tracks: expected an object of tracks by name");
+  std::vector<ProductionTrack> tracks;
+  SyncTracks names;  // to check the names as uniforms, together
+  for (const auto& member : value.items()) {
+    ProductionTrack track;
+    track.Name = member.key();
+    const std::string place = Member("tracks", Quote(track.Name));
+    if (!member.value().is_array()) Refuse(place + ": expected an array of keys");
+    // Rows to compare keys by, whichever way each is given.
+    const double rowsPerMillisecond = (tempo ? tempo->RowsPerSecond() : MillisecondRowsPerSecond) / 1000.0;
+    double lastRow = 0.0;
+    for (size_t i = 0; i < member.value().size(); ++i) {
+      const std::string keyPlace = Element(place, i);
+      ProductionTrackKey key = TrackKeyOf(member.value()[i], keyPlace, tempo.has_value());
+      const double row = key.ByTime ? key.At * rowsPerMillisecond : key.At;
+      if (i > 0 && !(row > lastRow)) {
+        Refuse(keyPlace + ": " + (row == lastRow ? "on the same row as the key before it" : "comes before the key before it"));
+      }
+      lastRow = row;
+      track.Keys.push_back(key);
+    }
+    names.Add(SyncTrack(track.Name));
+    tracks.push_back(std::move(track));
+  }
+  const std::string problem = TrackUniformProblem(names);
+  if (!problem.empty()) Refuse("tracks: " + problem);
+  return tracks;
+}
+
 // The whole description from the file's tree; `folder` holds the file.
 ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
   const Fields top(tree, "",
-                   {"name", "music", "end", "lead", "window", "render_targets", "post", "scenes", "layers"});
+                   {"name", "music", "end", "lead", "window", "render_targets", "post", "scenes", "layers", "tempo", "tracks",
+                    "track_file"});
   ProductionDescription production;  // its defaults are the built-in production's
   production.Name = top.NeedText("name", std::string::npos);
   if (const Json* music = top.Find("music")) production.Music = PathOf(*music, "music", folder, std::string::npos);
@@ -608,6 +664,13 @@ ProductionDescription DescriptionOf(const Json& tree, const fs::path& folder) {
     production.End = 0;
     for (const Layer& layer : production.Layers) production.End = std::max(production.End, layer.End);
   }
+
+  if (const Json* tempo = top.Find("tempo")) production.Tempo = TempoOf(*tempo);
+  if (const Json* tracks = top.Find("tracks")) production.Tracks = TracksOf(*tracks, production.Tempo);
+  if (const Json* file = top.Find("track_file")) {
+    if (!production.Tempo) Refuse("track_file: a track file keys its tracks on rows, which need the production's \"tempo\"");
+    production.TrackFilePath = PathOf(*file, "track_file", folder, std::string::npos);
+  }
   return production;
 }
 
@@ -632,7 +695,7 @@ bool ReadProduction(const std::string& path, ReadText read, ProductionDescriptio
 }  // namespace
 
 bool ReadProductionFile(const std::string& path, ProductionDescription& production, std::string& error) {
-  return ReadProduction(path, [&path] { return ReadWholeFile(path); }, production, error);
+  return ReadProduction(path, [&path] { return WholeText(path); }, production, error);
 }
 
 bool ReadProductionText(const std::string& text, const std::string& path, ProductionDescription& production,
@@ -742,7 +805,7 @@ struct Cell {
 
 // Objects one per line, every column padded to its widest value, so the list reads as a
 // table and a row is edited in place.
-std::string Rows(const std::vector<std::vector<Cell>>& rows) {
+std::string Rows(const std::vector<std::vector<Cell>>& rows, const char* indent = "    ") {
   std::vector<size_t> widths;
   for (const auto& row : rows) {
     widths.resize(std::max(widths.size(), row.size()), 0);
@@ -750,7 +813,8 @@ std::string Rows(const std::vector<std::vector<Cell>>& rows) {
   }
   std::string text;
   for (size_t r = 0; r < rows.size(); ++r) {
-    text += "    {";
+    text += indent;
+    text += "{";
     for (size_t i = 0; i < rows[r].size(); ++i) {
       const Cell& cell = rows[r][i];
       const std::string pad(widths[i] - cell.Value.size(), ' ');
@@ -762,6 +826,47 @@ std::string Rows(const std::vector<std::vector<Cell>>& rows) {
     text += r + 1 < rows.size() ? "},\n" : "}\n";
   }
   return text;
+}
+
+// A key's row or time, or a bpm: whole numbers as integers, others in the shortest decimal
+// that reads back the same.
+std::string PositionText(double value) {
+  if (value == std::floor(value) && std::fabs(value) < 1e15) return std::to_string(static_cast<int64_t>(value));
+  char digits[64];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, written.ptr);
+}
+
+// The members after "layers" that a production with a tempo or tracks has, each after a
+// comma; nothing for one without (the built-in production's file keeps its shape).
+std::string TempoAndTracksText(const ProductionDescription& production, const fs::path& folder) {
+  std::string text;
+  if (production.Tempo) {
+    text += ",\n  \"tempo\": {\"bpm\": " + PositionText(production.Tempo->Bpm) +
+            ", \"rows_per_beat\": " + std::to_string(production.Tempo->RowsPerBeat) +
+            ", \"beats_per_bar\": " + std::to_string(production.Tempo->BeatsPerBar) + "}";
+  }
+  if (!production.TrackFilePath.empty()) {
+    text += ",\n  \"track_file\": " + JsonString(RelativeTo(production.TrackFilePath, folder), "track_file");
+  }
+  if (production.Tracks.empty()) return text;
+  text += ",\n  \"tracks\": {\n";
+  for (size_t t = 0; t < production.Tracks.size(); ++t) {
+    const ProductionTrack& track = production.Tracks[t];
+    const std::string place = Member("tracks", Quote(track.Name));
+    std::vector<std::vector<Cell>> keys;
+    for (size_t i = 0; i < track.Keys.size(); ++i) {
+      const ProductionTrackKey& key = track.Keys[i];
+      keys.push_back({{key.ByTime ? "time" : "row", PositionText(key.At), true},
+                      {"value", RealText(key.Value, Element(place, i) + ".value"), true},
+                      {"interpolation", std::string("\"") + InterpolationName(key.Kind) + "\"", false}});
+    }
+    text += "    " + JsonString(track.Name, place) + ": [";
+    // Keys one per line, as the layers are, one level deeper.
+    text += keys.empty() ? "]" : "\n" + Rows(keys, "      ") + "    ]";
+    text += t + 1 < production.Tracks.size() ? ",\n" : "\n";
+  }
+  return text + "  }";
 }
 
 // The whole file; paths relative to `folder`, the absolute folder it is written into.
@@ -818,38 +923,8 @@ std::string ProductionText(const ProductionDescription& production, const fs::pa
          ", \"height\": " + std::to_string(production.RenderTargetHeight) + "},\n" +
          (production.Post.empty() ? "" : "  \"post\": " + EffectsText(production.Post, folder, "post") + ",\n") +
          "  \"scenes\": [\n" + Rows(scenes) + "  ],\n"
-         "  \"layers\": [\n" + Rows(layers) + "  ]\n"
+         "  \"layers\": [\n" + Rows(layers) + "  ]" + TempoAndTracksText(production, folder) + "\n"
          "}\n";
-}
-
-// Writes `text` to a new file beside `path`, then renames it over `path`: readers see the
-// old file or the whole new one. The new file is removed on any failure.
-void ReplaceFile(const std::string& path, const std::string& text) {
-  const fs::path target(path);
-  std::string temporary;
-  int file = -1;
-  // A name of our own: another writer's leftover is never opened, let alone removed.
-  for (int attempt = 0; file < 0 && attempt < 100; ++attempt) {
-    const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    temporary = (target.parent_path() / name).string();
-    file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file < 0 && errno != EEXIST) break;
-  }
-  if (file < 0) Refuse(std::string("cannot write: ") + std::strerror(errno));
-
-  int cause = 0;
-  for (size_t written = 0; written < text.size() && cause == 0;) {
-    const ssize_t count = ::write(file, text.data() + written, text.size() - written);
-    if (count >= 0) written += static_cast<size_t>(count);
-    else if (errno != EINTR) cause = errno;
-  }
-  if (cause == 0 && ::fsync(file) != 0) cause = errno;
-  if (::close(file) != 0 && cause == 0) cause = errno;
-  if (cause == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) cause = errno;
-  if (cause != 0) {
-    ::unlink(temporary.c_str());
-    Refuse(std::string("cannot write: ") + std::strerror(cause));
-  }
 }
 
 }  // namespace
@@ -859,7 +934,8 @@ bool WriteProductionFile(const ProductionDescription& production, const std::str
     std::error_code failed;
     const fs::path folder = fs::absolute(path, failed).parent_path().lexically_normal();
     if (failed) Refuse("cannot write: " + failed.message());
-    ReplaceFile(path, ProductionText(production, folder));
+    std::string cause;
+    if (!ReplaceFile(path, ProductionText(production, folder), cause)) Refuse("cannot write: " + cause);
     error.clear();
     return true;
   } catch (const Refusal& refusal) {

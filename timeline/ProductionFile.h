@@ -1,20 +1,37 @@
 // ProductionFile: a production described completely as data (name, music, timing, window,
-// render targets, scenes, layers), read from and written to JSON files. The built-in
+// render targets, scenes, layers, tempo and tracks), read from and written to JSON files. The built-in
 // production is one such description (BuiltInProduction); production/ builds a Script from
 // any of them the same way. Called by the tools that play productions.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "timeline/Layer.h"
+#include "timeline/SyncTracks.h"
 
 // One scene file under its alias. The path is as the production uses it: a file's relative
 // paths are already resolved against the folder that holds the production file.
 struct ProductionScene {
   std::string Alias;
   std::string File;
+};
+
+// One key of an inline track as the file gives it: at a row of the tempo's grid ("row"), or
+// at a timeline time in ms ("time").
+struct ProductionTrackKey {
+  bool ByTime = false;
+  double At = 0.0;  // the row, or the time in ms
+  float Value = 0.0f;
+  Interpolation Kind = Interpolation::Step;
+};
+
+// A track given in the production file itself, keys in rising rows (or times).
+struct ProductionTrack {
+  std::string Name;
+  std::vector<ProductionTrackKey> Keys;
 };
 
 struct ProductionDescription {
@@ -30,6 +47,9 @@ struct ProductionDescription {
   std::vector<ProductionScene> Scenes;  // loaded in this order
   std::vector<Layer> Layers;            // added in this order (ties of equal Order)
   std::vector<EffectSettings> Post;     // effects over the whole composited window, in order
+  std::optional<::Tempo> Tempo;         // the grid rows count on; none: tracks are keyed by time
+  std::vector<ProductionTrack> Tracks;  // inline, in file order
+  std::string TrackFilePath;            // the .rocket file with more tracks; empty: none
 };
 
 // The production built into the programs: seven scenes and forty layers, paths relative to

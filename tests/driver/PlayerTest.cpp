@@ -405,6 +405,53 @@ TEST_F(PlayerTest, BracketsSetTheLoopAndBackspaceClearsIt) {
   }
 }
 
+// With a tempo of 120 bpm (a beat 500 ms, a bar 2000 ms, 8 rows a second): Up and Down step
+// a beat, Shift+Right and Shift+Left a bar, Shift snaps the loop marks to the nearest beat,
+// and the title shows the grid's row. Without a tempo Up and Down do nothing.
+TEST_F(PlayerTest, WithATempoKeysStepByBeatsAndBarsAndTheTitleShowsTheRow) {
+  std::string text = ProductionText();
+  text.insert(1, R"("tempo": {"bpm": 120, "rows_per_beat": 4},)");
+  ReplaceText(ProductionPath(), text);
+  std::string error;
+  ASSERT_TRUE(ReadProductionFile(ProductionPath(), Description, error)) << error;
+  Start(5050);
+  Pause();
+  EXPECT_NE(Title().find("TIME 00:05.050, ROW 40, POLYCOUNT"), std::string::npos) << Title();
+  struct Case {
+    int Key;
+    bool Shift;
+    int32_t Time;
+  } const cases[] = {
+      {KeyUp, false, 5550},   {KeyDown, false, 4550}, {KeyRight, true, 7050},
+      {KeyLeft, true, 3050},  {KeyRight, false, 6050}, {KeyLeft, false, 4050},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Time);
+    ASSERT_TRUE(Press(KeyHome));
+    ASSERT_TRUE(Press({KeyPageDown}));
+    ASSERT_TRUE(Press({KeyLeft, KeyLeft, KeyLeft, KeyLeft, KeyLeft}));
+    Backend.QueueKey(c.Key, false, c.Shift);
+    ASSERT_TRUE(Player->Frame());
+    EXPECT_EQ(Player->Time(), c.Time);
+  }
+  Player->SetLoop(-1, -1);
+  Backend.QueueKey('[', false, true);  // at 4050: the beat at 4000
+  Backend.QueueKey(KeyRight);
+  Backend.QueueKey(KeyRight);
+  Backend.QueueKey(']', false, true);  // at 6050: the beat at 6000
+  ASSERT_TRUE(Player->Frame());
+  EXPECT_EQ(Player->LoopFrom(), 4000);
+  EXPECT_EQ(Player->LoopTo(), 6000);
+}
+
+TEST_F(PlayerTest, WithoutATempoUpAndDownDoNothingAndTheTitleShowsNoRow) {
+  Start(5050);
+  Pause();
+  ASSERT_TRUE(Press({KeyUp, KeyDown, KeyUp}));
+  EXPECT_EQ(Player->Time(), 5050);
+  EXPECT_EQ(Title().find("ROW"), std::string::npos) << Title();
+}
+
 TEST_F(PlayerTest, ThePlayingLoopWrapsWhenThePositionPassesItsEnd) {
   Start(5050);
   const auto wraps = [this] { return CountMusicCalls("music.Seek 5000") - 1; };  // the start's seek is one

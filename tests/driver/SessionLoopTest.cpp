@@ -207,6 +207,9 @@ TEST(TitleLine, MillisecondsFormNamesTheProductionAndShowsThePause) {
       {{6000, 221000, 221250, 98765}, "NOCTURNE", true,
        "NOCTURNE :: 27.15 FPS, PATTERN 29, TIME 03:41.250, POLYCOUNT 98765 [PAUSED]"},
       {{1, 1, 7499, 0}, "", false, " :: 1000.00 FPS, PATTERN 0, TIME 00:07.499, POLYCOUNT 0"},
+      // With a tempo, the grid's row is shown beside the time.
+      {{0, 0, 7500, 3, 64}, "Grid", false, "Grid :: 0.00 FPS, PATTERN 1, TIME 00:07.500, ROW 64, POLYCOUNT 3"},
+      {{0, 0, 0, 3, 0}, "Grid", true, "Grid :: 0.00 FPS, PATTERN 0, TIME 00:00.000, ROW 0, POLYCOUNT 3 [PAUSED]"},
   };
   for (const Case& c : cases) {
     char text[256];

@@ -7,6 +7,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -47,10 +50,25 @@ class WorkingFolder {
   std::filesystem::path Previous;
 };
 
+// A whole file's bytes; empty when it cannot be read.
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in a folder, to show what a write left behind.
+inline std::set<std::string> Listing(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
 }  // namespace support
 
 // The names most suites use.
 namespace fixtures {
+using support::Listing;
+using support::ReadText;
 using support::TempFolder;
 using support::WorkingFolder;
 }  // namespace fixtures

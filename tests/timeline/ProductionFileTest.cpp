@@ -28,17 +28,8 @@ void WriteText(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The names in a folder, to show that nothing was left behind.
-std::set<std::string> Listing(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+using fixtures::Listing;
+using fixtures::ReadText;
 
 void ExpectSameProduction(const ProductionDescription& expected, const ProductionDescription& actual) {
   EXPECT_EQ(actual.Name, expected.Name);
