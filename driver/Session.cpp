@@ -9,11 +9,15 @@
 #include "driver/Session.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ostream>
 #include <iostream>
 #include <utility>
 
+#include "driver/FrameTimes.h"
+#include "driver/NextVersion.h"
+#include "driver/ReloadLoader.h"
 #include "platform/GLWindow.h"
 #include "platform/SdlPlatform.h"
 #include "production/ProductionBuild.h"
@@ -24,6 +28,15 @@
 namespace {
 
 constexpr uint32_t PausedNapMs = 10;  // while nothing changes on a paused picture
+
+// The GL work of a reload done in one frame, at most (and at least one piece of it): small
+// beside a frame of the production (over 10 ms on the machines it is played on).
+constexpr std::chrono::nanoseconds ReloadShareOfAFrame = std::chrono::milliseconds(3);
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
@@ -78,17 +91,46 @@ bool Session::OpenWindow(const ProductionDescription& production, Show show) {
   return true;
 }
 
-void Session::PresentBlank() { PresentBlankFrame(*View); }
+void Session::PresentBlank() {
+  PresentBlankFrame(*View);
+  LastSwapNs = SteadyNs();
+}
+
+void Session::SwapBuffers() {
+  View->Swap();
+  const int64_t now = SteadyNs();
+  if (Record) {
+    const int32_t layers =
+        Current ? static_cast<int32_t>(std::min<size_t>(Current->ShownLayers().size(), Current->TargetCount())) : 0;
+    Record->Add(LastTime, now - LastSwapNs, layers, PolyCount);
+  }
+  LastSwapNs = now;
+}
 
 bool Session::Build(const ScriptBuilder& builder) {
   if (!View) return false;
+  // The files' stamps are taken before the build reads them: a save made meanwhile is seen.
+  if (Authoring) Reloader = std::make_unique<ReloadLoader>(ProductionPath, Description);
   Current = builder(Description, *View, [this] { PresentBlank(); });
   if (Authoring) {
     SetStrip();
-    WatchFiles();
+    StartLoader();
   }
   Dirty = true;
   return Current != nullptr;
+}
+
+void Session::StartLoader() {
+  if (!Reloader) Reloader = std::make_unique<ReloadLoader>(ProductionPath, Description);
+  Reloader->SetReadHook(ReloadReadHook);
+  std::vector<bool> loaded;
+  for (const ProductionScene& scene : Description.Scenes) {
+    const auto& entries = Current->SceneEntries();
+    loaded.push_back(std::any_of(entries.begin(), entries.end(), [&](const std::shared_ptr<SceneEntry>& entry) {
+      return entry->Scene && scene.File == entry->FileName && scene.Alias == entry->Alias;
+    }));
+  }
+  Reloader->Start(std::move(loaded));
 }
 
 bool Session::Build() { return Build(BuildScript); }
@@ -97,8 +139,14 @@ bool Session::Open(const ProductionDescription& production) {
   return OpenWindow(production, Show::Hidden) && Build();
 }
 
-// The Script makes the window's context current itself to release its GL objects.
-void Session::ReleaseScript() { Current.reset(); }
+// The Script makes the window's context current itself to release its GL objects. The loader
+// goes first: it parses nothing more once the Script it reads for is gone.
+void Session::ReleaseScript() {
+  Reloader.reset();
+  Building.reset();
+  Update.reset();
+  Current.reset();
+}
 
 void Session::CloseWindow() { KillOpenGL(View, Console); }
 
@@ -142,15 +190,13 @@ void Session::UseClock(sound::Music& music, Clock clock) {
 void Session::EnableAuthoring(std::string productionFile) {
   Authoring = true;
   ProductionPath = std::move(productionFile);
-  if (!Watcher) Watcher = std::make_unique<FileWatch>();
-  if (Current) {
+  if (Current && !Reloader) {
     SetStrip();
-    WatchFiles();
+    StartLoader();
   }
 }
 
 void Session::Start(int32_t from) {
-  MusicStamp = FileWatch::Read(Description.Music);
   OpenMusic();
   Seek(from);
   Music->Play();
@@ -183,7 +229,7 @@ bool Session::Frame() {
   if (!View->PumpMessages(Authoring ? &keys : nullptr)) return false;
   if (ReachedEnd) return false;
   for (int i = 0; i < keys.Count; ++i) KeyPressed(keys.Keys[i]);
-  if (Watcher && Watcher->TakeChange()) Reload();
+  if (Reloader) AdvanceReload();
 
   int32_t time = Time();
   if (Rules == Clock::Steered && !Music->Paused()) {
@@ -221,7 +267,7 @@ bool Session::Frame() {
   }
   ++Frames;
   LastTime = time;
-  View->Swap();
+  SwapBuffers();
   return true;
 }
 
@@ -323,29 +369,6 @@ void Session::KeyPressed(int key) {
   }
 }
 
-void Session::WatchFiles() {
-  if (!Watcher) return;
-  std::vector<std::string> files;
-  if (!ProductionPath.empty()) files.push_back(ProductionPath);
-  for (const ProductionScene& scene : Description.Scenes) files.push_back(scene.File);
-  if (!Description.Music.empty()) files.push_back(Description.Music);
-  // The looks' files: shaders, file effects and channel pictures.
-  const auto effectFiles = [&files](const std::vector<EffectSettings>& effects) {
-    for (const EffectSettings& effect : effects) {
-      if (!effect.Kind) files.push_back(effect.ShaderFile);
-    }
-  };
-  for (const Layer& layer : Description.Layers) {
-    if (layer.IsShaderLayer()) files.push_back(layer.ShaderFile);
-    for (const LayerChannel& channel : layer.Channels) {
-      if (channel.Type == LayerChannel::Kind::Image) files.push_back(channel.File);
-    }
-    effectFiles(layer.Effects);
-  }
-  effectFiles(Description.Post);
-  Watcher->Watch(files);
-}
-
 void Session::SetStrip() {
   std::vector<TimelineStrip::Bar> bars;
   for (const Layer& layer : Description.Layers) bars.push_back({layer.Start, layer.End});
@@ -353,45 +376,61 @@ void Session::SetStrip() {
   Strip.SetGrid(BeatMs(), Description.Tempo ? Description.Tempo->BeatsPerBar : 4);
 }
 
-// A changed file is read again and the whole production rebuilt beside the one playing;
-// only a build whose files all load replaces it. A damaged or half-written file leaves
-// the last good version on screen, and its error line is printed once for this change.
-void Session::Reload() {
-  ProductionDescription next = Description;
-  if (!ProductionPath.empty()) {
-    std::string error;
-    if (!ReadProductionFile(ProductionPath, next, error)) {
-      Console << error << std::endl;
+// A changed file is read and parsed on the loader's thread; here the new version is built
+// in pieces, a few milliseconds a frame, beside the one playing, and takes over at one
+// frame. A damaged or half-written file leaves the last good version on screen, and its
+// error line is printed once for this change.
+void Session::AdvanceReload() {
+  if (!Building) {
+    if (!Reloader->HasUpdate()) return;
+    Update = Reloader->TakeUpdate();
+    if (!Update) return;
+    if (!Update->Refusal.empty()) {
+      Console << Update->Refusal << std::endl;
+      Update.reset();
+      Reloader->Finished(false);
       return;
     }
+    Building = std::make_unique<NextVersion>(*Update, *Current, Description, *View);
   }
   View->MakeCurrent();
-  std::unique_ptr<Script> built = BuildScript(next, *View, [] {});
-  if (!built->AllScenesLoaded() || !built->LooksError().empty()) {
+  if (!Building->Step(ReloadShareOfAFrame)) return;
+  if (Building->Refused()) {
     Console << "demo-player: keeping the last good version" << std::endl;
+    Building.reset();
+    Update.reset();
     View->MakeCurrent();
+    Reloader->Finished(false);
     return;
   }
-  const FileWatch::Stamp musicStamp = FileWatch::Read(next.Music);
-  const bool musicChanged = next.Music != Description.Music || musicStamp != MusicStamp;
+  TakeOver();
+  Reloader->Finished(true);
+}
+
+void Session::TakeOver() {
   const int32_t time = Time();
   const bool paused = Music->Paused();
-  Current = std::move(built);
+  // The version playing goes, and with it the scenes only it held.
+  Current = Building->TakeScript();
+  Building.reset();
   View->MakeCurrent();
-  Description = std::move(next);
+  Description = std::move(Update->Production);
   SetStrip();
-  WatchFiles();
   if (LoopEnd > Description.End) SetLoop(-1, -1);
-  if (musicChanged) {
-    // The music file may have changed as well: open it again where the picture is.
-    MusicStamp = musicStamp;
-    OpenMusic();
+  if (Update->MusicChanged) {
+    // Opened again where the picture is, decoded already.
+    if (Description.Music.empty()) {
+      Music->Stop();
+    } else {
+      Music->OpenPrepared(std::move(Update->Music), false);
+    }
     Seek(time);
     // Paused before it is started, a paused player's music stays held: not a buffer is
     // heard and its clock does not move on between the two calls.
     if (paused) Music->SetPaused(true);
     Music->Play();
   }
+  Update.reset();
   ++ReloadCount;
   Dirty = true;
   Console << "demo-player: reloaded" << std::endl;

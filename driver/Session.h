@@ -12,13 +12,16 @@
 #include <memory>
 #include <string>
 
-#include "driver/FileWatch.h"
 #include "driver/Title.h"
 #include "render/TimelineStrip.h"
 #include "timeline/ProductionFile.h"
 
+class FrameTimes;
 class GLWindow;
+class NextVersion;
 class Platform;
+class ReloadLoader;
+struct ReloadUpdate;
 class Script;
 namespace sound {
 class Music;
@@ -105,8 +108,15 @@ class Session {
   // Runs later frames on `music`'s position. The music is only referred to.
   void UseClock(sound::Music& music, Clock clock);
   // The player's authoring aids: keys, the timeline strip, and hot reload of
-  // `productionFile` (empty: the built-in production), its scenes and its music.
+  // `productionFile` (empty: the built-in production), its scenes and its music. Files are
+  // read on a loader thread; a new version is built in pieces across frames and shown at
+  // one frame (NextVersion). Given before Build, a save made while it loads is not missed.
   void EnableAuthoring(std::string productionFile);
+  // Called on the reload's loader thread after a change's files are read, before they are
+  // parsed (tests slow a reload down with it). Give it before Build.
+  void SetReloadReadHook(std::function<void()> hook) { ReloadReadHook = std::move(hook); }
+  // Adds a line to `record` (not owned; null: none) for every frame presented from now on.
+  void RecordFrameTimes(FrameTimes* record) { Record = record; }
   // Opens the description's music (Steered clock) and starts at timeline time `from`.
   void Start(int32_t from);
   // One turn of the loop: messages and keys, reload, picture, title, swap. False once a
@@ -134,6 +144,9 @@ class Session {
   Script* Playing() const { return Current.get(); }
   GLWindow* Window() const { return View.get(); }
   int Reloads() const { return ReloadCount; }
+  // The reload's loader (null unless authoring), and whether a new version is being built.
+  const ReloadLoader* Loader() const { return Reloader.get(); }
+  bool Reloading() const { return Building != nullptr; }
   uint32_t FramesShown() const { return Frames; }
   int32_t LastFrameTime() const { return LastTime; }
   // RunsOut: the frame at or past the production's end has been shown.
@@ -145,14 +158,20 @@ class Session {
   void OpenMusic();
   void Seek(int32_t time);
   void TogglePause();
-  void Reload();
-  void WatchFiles();
+  // Starts watching the files once the playing version is built.
+  void StartLoader();
+  // The reload's share of a frame: takes the loader's update, builds a piece of it, and lets
+  // it take over once built.
+  void AdvanceReload();
+  void TakeOver();
   void SetStrip();
   bool LoopActive() const { return LoopStart >= 0 && LoopEnd > LoopStart; }
   double BeatMs() const;
   // The beat of the tempo grid nearest `time` (the time itself without a tempo).
   int32_t NearestBeat(int32_t time) const;
   void PresentBlank();
+  // Swaps the window's buffers and notes when, for the frame record.
+  void SwapBuffers();
 
   std::unique_ptr<Platform> OwnPlatform;  // only when the session made its own
   Platform& Host;
@@ -165,9 +184,13 @@ class Session {
   Clock Rules = Clock::RunsOut;
   bool Authoring = false;
   std::string ProductionPath;
-  std::unique_ptr<FileWatch> Watcher;
-  FileWatch::Stamp MusicStamp;  // the music file as last opened
+  std::function<void()> ReloadReadHook;
+  std::unique_ptr<ReloadLoader> Reloader;
+  std::unique_ptr<ReloadUpdate> Update;  // what Building builds, until it takes over
+  std::unique_ptr<NextVersion> Building;  // released before the window closes
   TimelineStrip Strip;
+  FrameTimes* Record = nullptr;  // not owned
+  int64_t LastSwapNs = 0;        // steady clock
 
   int32_t LoopStart = -1;
   int32_t LoopEnd = -1;

@@ -2,7 +2,7 @@
 // time, stacks them by Order, renders each into a render target of its own and blends the
 // render targets onto the window's back buffer. Called by the session's frame loop.
 // Nothing in a frame allocates, opens files or prints, except the warning when targets run
-// out; WarmUp, run once while the production is built, keeps a list of what it has drawn.
+// out; WarmUp, run while the production is built, keeps a list of what it has drawn.
 #include <algorithm>
 #include <vector>
 #include <cstdint>
@@ -39,38 +39,41 @@ void Script::CollectActiveLayers(int time) {
 
 void Script::WarmUp() {
   if (!Window || RenderTargetCount == 0) return;
-  // The GL driver builds a program the first time a context meets a combination of state,
-  // which made the first frame of a layer a hitch. The combination follows the scene (its
-  // materials and lights), the background and the render target's context, so each such
-  // triple is drawn once here, at the first frame of a layer that brings it.
-  struct Warmed {
-    const ::Scene* Scene;
-    bool Transparent;
-    int32_t Target;
-  };
-  std::vector<Warmed> warmed;
-  for (const auto& layer : Layers) {
-    const int time = layer->Start;
-    CollectActiveLayers(time);
-    const auto place = std::find(ActiveLayers.begin(), ActiveLayers.end(), layer.get());
-    const int32_t targetIndex = static_cast<int32_t>(place - ActiveLayers.begin());
-    if (place == ActiveLayers.end() || targetIndex >= RenderTargetCount || !layer->Scene) continue;
-    ::Scene& scene = *layer->Scene;
-    const bool transparent = layer->TransparentBackground;
-    const bool seen = std::any_of(warmed.begin(), warmed.end(), [&](const Warmed& w) {
-      return w.Scene == &scene && w.Transparent == transparent && w.Target == targetIndex;
-    });
-    if (seen) continue;
-    warmed.push_back({&scene, transparent, targetIndex});
-    RenderLayerScene(scene, *RenderTargets[targetIndex], layer->AnimationTime(time, scene.Keyframer),
-                     layer->CameraName, transparent);
-  }
+  std::vector<WarmedPass> warmed;
+  for (size_t i = 0; i < Layers.size(); ++i) WarmUpLayer(i, warmed);
   // The window's own combination: one composite, wiped by the caller's next blank frame.
   Window->MakeCurrent();
   BeginComposite(Window->Width(), Window->Height());
   CompositeLayer(*RenderTargets[0], Window->Height(), 1.0f);
   BeginComposite(Window->Width(), Window->Height());
+}
+
+bool Script::WarmUpLayer(size_t index, std::vector<WarmedPass>& warmed) {
+  // The GL driver builds a program the first time a context meets a combination of state,
+  // which made the first frame of a layer a hitch. The combination follows the scene (its
+  // materials and lights), the background and the render target's context, so each such
+  // triple is drawn once, at the first frame of a layer that brings it.
+  if (!Window || index >= Layers.size()) return false;
+  const Layer& layer = *Layers[index];
+  const int time = layer.Start;
+  CollectActiveLayers(time);
+  const auto place = std::find(ActiveLayers.begin(), ActiveLayers.end(), &layer);
+  const bool drawn = place != ActiveLayers.end();
+  const int32_t targetIndex = static_cast<int32_t>(place - ActiveLayers.begin());
+  // Render collects again before it draws; the list is left empty.
   ActiveLayers.clear();
+  if (!drawn || targetIndex >= RenderTargetCount || !layer.Scene) return false;
+  ::Scene& scene = *layer.Scene;
+  const bool transparent = layer.TransparentBackground;
+  const bool seen = std::any_of(warmed.begin(), warmed.end(), [&](const WarmedPass& w) {
+    return w.Scene == &scene && w.Transparent == transparent && w.Target == targetIndex;
+  });
+  if (seen) return false;
+  warmed.push_back({&scene, transparent, targetIndex});
+  RenderLayerScene(scene, *RenderTargets[targetIndex], layer.AnimationTime(time, scene.Keyframer), layer.CameraName,
+                   transparent);
+  Window->MakeCurrent();
+  return true;
 }
 
 int Script::Render(int time) {

@@ -26,14 +26,14 @@ void EndLine(const char* text) {
 
 }  // namespace
 
-SceneEntry::SceneEntry(const char* fileName, const char* alias) {
+SceneEntry::SceneEntry(const char* fileName, const char* alias) : Textures(std::make_unique<TextureList>()) {
   CopyName(FileName, fileName);
   CopyName(Alias, alias);
 }
 
-Script::Script() : Renderer(std::make_unique<SceneRenderer>()), Textures(std::make_unique<TextureList>()) {
-  Renderer->SetTextureList(Textures.get());
-}
+SceneEntry::~SceneEntry() = default;
+
+Script::Script() : Renderer(std::make_unique<SceneRenderer>()) {}
 
 Script::~Script() {
   // Render targets own GL contexts that share with the window's; the textures and display
@@ -45,8 +45,7 @@ Script::~Script() {
   for (int32_t i = RenderTargetCount - 1; i >= 0; --i) RenderTargets[i].reset();
   RenderTargetCount = 0;
   if (Window) Window->MakeCurrent();
-  Renderer.reset();  // refers to the texture list and a scene: goes first
-  Textures.reset();
+  Renderer.reset();  // refers to a texture list and a scene: goes first
   Scenes.clear();
 }
 
@@ -56,6 +55,8 @@ void Script::AddScene(const char* fileName, const char* alias) {
   std::fflush(stdout);
   Scenes.push_back(std::move(entry));
 }
+
+void Script::AddScene(std::shared_ptr<SceneEntry> entry) { Scenes.push_back(std::move(entry)); }
 
 ::Scene* Script::FindScene(const char* alias) const {
   for (const auto& entry : Scenes) {
@@ -74,6 +75,7 @@ bool Script::LoadScenes() {
     // The loader names the file and the cause of a failure itself.
     if (!loader.Load(scene, entry->FileName) || !scene) return false;
     entry->Scene = std::move(scene);
+    Renderer->SetTextureList(entry->Textures.get());
     Renderer->SetScene(entry->Scene.get());
     Renderer->Prepare();
   }
@@ -236,4 +238,10 @@ bool Script::AddRenderTarget(int32_t width, int32_t height, float filter) {
   EndLine("ok!");
   RenderTargets[RenderTargetCount++] = std::move(target);
   return true;
+}
+
+void Script::ShareRenderTargets(const Script& other) {
+  for (int32_t i = 0; i < other.RenderTargetCount; ++i) RenderTargets[i] = other.RenderTargets[i];
+  for (int32_t i = other.RenderTargetCount; i < RenderTargetCount; ++i) RenderTargets[i].reset();
+  RenderTargetCount = other.RenderTargetCount;
 }

@@ -1,7 +1,7 @@
-// Script: the production's timeline object. Owns the scene registry with the loaded scenes,
-// the layers, the pool of render targets, the SceneRenderer, the TextureList and the tracks
-// of values with this frame's values; refers to the window. Filled by BuildScript; the
-// session calls Render once per frame.
+// Script: the production's timeline object. Owns the scene registry with the loaded scenes
+// and their textures, the layers, the pool of render targets, the SceneRenderer and the
+// tracks of values with this frame's values; refers to the window. Filled by BuildScript, or
+// in pieces by the player's reload; the session calls Render once per frame.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +22,15 @@ class RenderTarget;
 class SceneRenderer;
 class TextureList;
 
-// One scene file registered under its Scene Alias.
+// One scene file registered under its Scene Alias, with the textures made for it.
 struct SceneEntry {
   SceneEntry(const char* fileName, const char* alias);
+  ~SceneEntry();
 
   char FileName[NameLength] = {};
   char Alias[NameLength] = {};
   std::unique_ptr<::Scene> Scene;  // null until LoadScenes has loaded the file
+  std::unique_ptr<TextureList> Textures;  // the textures the renderer made for Scene
 };
 
 class Script {
@@ -36,8 +38,9 @@ class Script {
   static constexpr int MaxRenderTargets = 32;
 
   Script();
-  // Releases layers, render targets, textures, renderer and scenes. The window must still
-  // be open: its context is made current so that the GL objects go with a live share group.
+  // Releases layers, render targets, renderer, scenes and their textures (those it shares
+  // go with the last Script that holds them). The window must still be open: its context is
+  // made current so that the GL objects go with a live share group.
   virtual ~Script();
   Script(const Script&) = delete;
   Script& operator=(const Script&) = delete;
@@ -50,6 +53,9 @@ class Script {
 
   // Registers a file under an alias (nothing is loaded; no check for a repeated alias).
   void AddScene(const char* fileName, const char* alias);
+  // Registers an entry already loaded (and prepared, or being prepared), quietly. The player's
+  // reload hands the next version the entries of scenes whose files are unchanged.
+  void AddScene(std::shared_ptr<SceneEntry> entry);
   // The scene of the first entry with exactly this alias; null when none matches or its
   // file is not loaded.
   ::Scene* FindScene(const char* alias) const;
@@ -80,6 +86,9 @@ class Script {
   // Creates one render target sharing the window context's textures and display lists and
   // adds it to the pool; false (and not added) when it cannot be made or the pool is full.
   bool AddRenderTarget(int32_t width, int32_t height, float filter);
+  // Takes `other`'s pool of render targets instead of making its own (Init): the next version
+  // of a production with the same layout draws into the same targets, quietly.
+  void ShareRenderTargets(const Script& other);
 
   // The compositor (Compositor.cpp): draws the layers active at `time` into the window's
   // back buffer, stacked by Order; returns the polygon count of the scenes drawn. Virtual
@@ -91,6 +100,16 @@ class Script {
   // window cleared to black and its context current; a later Render redraws every target
   // it shows. Run once after Init; prints nothing.
   void WarmUp();
+  // One combination WarmUp has drawn.
+  struct WarmedPass {
+    const ::Scene* Scene;
+    bool Transparent;
+    int32_t Target;
+  };
+  // WarmUp's step for the layer at `index`: draws its first frame unless `warmed` lists its
+  // combination already, and lists it. True when it drew. The window is left as it was, so
+  // the player's reload warms the next version's layers one a frame while another plays.
+  bool WarmUpLayer(size_t index, std::vector<WarmedPass>& warmed);
   // One layer's off-screen pass: poses the scene, selects the camera, renders into target.
   void RenderLayerScene(::Scene& scene, RenderTarget& target, int32_t animationTime, const char* cameraName,
                         bool transparentBackground);
@@ -113,12 +132,11 @@ class Script {
 
   // Read access for tools and tests.
   const std::vector<std::unique_ptr<Layer>>& AllLayers() const { return Layers; }
-  const std::vector<std::unique_ptr<SceneEntry>>& SceneEntries() const { return Scenes; }
+  const std::vector<std::shared_ptr<SceneEntry>>& SceneEntries() const { return Scenes; }
   int32_t TargetCount() const { return RenderTargetCount; }
   RenderTarget* TargetAt(int32_t index) const { return RenderTargets[index].get(); }
   // The layers drawn (or meant to be drawn) by the last Render, in stacking order.
   const std::vector<Layer*>& ShownLayers() const { return ActiveLayers; }
-  TextureList& AllTextures() const { return *Textures; }
 
  private:
   // Fills ActiveLayers with the layers active at `time`, stacked by Order.
@@ -142,13 +160,15 @@ class Script {
   std::vector<size_t> OpacityTracks;  // by Layers: the opacity's track, or SyncTracks::NoTrack
   double BeatsPerSecond = 0.0;        // bpm / 60; 0 without a tempo
   float BeatNow = 0.0f;
-  std::vector<std::unique_ptr<SceneEntry>> Scenes;
+  // Shared only while the player's reload builds the next version beside the one playing:
+  // an unchanged scene is in both, and goes with the last of them.
+  std::vector<std::shared_ptr<SceneEntry>> Scenes;
   std::unique_ptr<SceneRenderer> Renderer;
-  std::unique_ptr<TextureList> Textures;
   // Rebuilt by every Render; reserved to the number of layers so a frame never allocates.
   std::vector<Layer*> ActiveLayers;
   int32_t RenderTargetCount = 0;
-  std::unique_ptr<RenderTarget> RenderTargets[MaxRenderTargets];
+  // Shared the same way, between two versions with the same layout.
+  std::shared_ptr<RenderTarget> RenderTargets[MaxRenderTargets];
   GLWindow* Window = nullptr;
   FrameProbe* Probe = nullptr;  // not owned
   float AspectRatio = 0.0f;  // set by SetAspectRatio before Init

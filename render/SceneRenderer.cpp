@@ -87,22 +87,30 @@ void SceneRenderer::SetTextureList(TextureList* textures) { Textures = textures;
 void SceneRenderer::SetScene(::Scene* scene) { Scene = scene; }
 
 void SceneRenderer::Prepare() {
-  if (Scene == nullptr) return;
-  for (const auto& material : Scene->Materials) {
+  const size_t steps = PrepareSteps();
+  for (size_t step = 0; step < steps; ++step) PrepareStep(step);
+}
+
+size_t SceneRenderer::PrepareSteps() const {
+  return Scene == nullptr ? 0 : Scene->Materials.size() + Scene->Meshes.size();
+}
+
+void SceneRenderer::PrepareStep(size_t step) {
+  if (Scene == nullptr || step >= PrepareSteps()) return;
+  if (step < Scene->Materials.size()) {
+    const auto& material = Scene->Materials[step];
     if (material->TextureSlot) CreateMaterialTexture(*material->TextureSlot);
+    return;
   }
-  for (const auto& mesh : Scene->Meshes) {
-    // Instances call the list of the geometry they share; a mesh without
-    // geometry has nothing to compile; a compiled geometry keeps its list.
-    if (mesh->InstanceOf != -1 || mesh->Geometry == nullptr || mesh->Geometry->DisplayList != 0) {
-      continue;
-    }
-    const GLuint list = glGenLists(1);
-    glNewList(list, GL_COMPILE);
-    CompileMesh(*mesh);
-    glEndList();
-    mesh->Geometry->DisplayList = list;
-  }
+  const auto& mesh = Scene->Meshes[step - Scene->Materials.size()];
+  // Instances call the list of the geometry they share; a mesh without
+  // geometry has nothing to compile; a compiled geometry keeps its list.
+  if (mesh->InstanceOf != -1 || mesh->Geometry == nullptr || mesh->Geometry->DisplayList != 0) return;
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  CompileMesh(*mesh);
+  glEndList();
+  mesh->Geometry->DisplayList = list;
 }
 
 void SceneRenderer::CreateMaterialTexture(TextureSlot& slot) {

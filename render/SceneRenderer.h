@@ -56,6 +56,12 @@ class SceneRenderer {
   // with the window's context current; a second call for the same scene makes
   // nothing twice. Without a texture list no textures are made.
   void Prepare();
+  // Prepare in pieces, so that a scene can be made ready across several frames
+  // while another is shown: step i (0 <= i < PrepareSteps()) makes one
+  // material's texture or one mesh's display list (textures first). The steps
+  // in order do what Prepare does.
+  size_t PrepareSteps() const;
+  void PrepareStep(size_t step);
   // One off-screen pass of the scene into the target, ending with the picture
   // in the target's texture. Its alpha is 1 everywhere with an opaque
   // background and the coverage of what was drawn with a transparent one

@@ -6,8 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sound/Mp3Decoder.h"
 
 namespace sound {
+
+// A music file read and decoded ahead of Open, on any thread: the player reads a changed
+// music file on its loader thread, so that its frame loop only swaps the stream in.
+struct PreparedMusic {
+  std::string FileName;
+  std::unique_ptr<Mp3Decoder> Decoder;  // null when the file could not be opened or decoded
+  std::string Warning;                  // then: the line Open writes on standard error
+};
+// Reads and decodes `fileName` (slow: the whole file is read and scanned). Prints nothing.
+PreparedMusic PrepareMusic(const std::string& fileName);
 
 class Music {
  public:
@@ -19,6 +33,9 @@ class Music {
   // starts over at its end; without it, past the end the clock goes on in real time, in silence.
   // Opening again closes what was open first.
   virtual void Open(const char* fileName, bool loop) = 0;
+  // Open with the file already read and decoded (PrepareMusic): the same outcome, without
+  // the wait. By default the file is opened again by name.
+  virtual void OpenPrepared(PreparedMusic music, bool loop) { Open(music.FileName.c_str(), loop); }
   // Starts the music and its clock from the current position (0 after Open). While paused it
   // starts on resume; a second Play changes nothing.
   virtual void Play() = 0;

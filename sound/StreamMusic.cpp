@@ -57,7 +57,41 @@ uint32_t FramesToMs(int64_t frames) {
 
 StreamMusic::~StreamMusic() { Stop(); }
 
-void StreamMusic::Open(const char* fileName, bool loop) {
+PreparedMusic PrepareMusic(const std::string& fileName) {
+  PreparedMusic music;
+  music.FileName = fileName;
+  auto decoder = std::make_unique<Mp3Decoder>();
+  std::string error;
+  const Result opened = decoder->OpenFile(fileName, &error);
+  if (opened != Result::Ok) {
+    music.Warning = std::string("sound: cannot ") + (opened == Result::FileNotFound ? "open" : "decode") + " \"" +
+                    fileName + "\" (" + error + "); the music plays silently on the system clock";
+    return music;
+  }
+  music.Decoder = std::move(decoder);
+  return music;
+}
+
+void StreamMusic::Open(const char* fileName, bool loop) { OpenPrepared(PrepareMusic(fileName ? fileName : ""), loop); }
+
+void StreamMusic::OpenPrepared(PreparedMusic music, bool loop) {
+  if (Device && music.Decoder) {
+    // Opening a device takes tens of milliseconds: an open one only changes its stream. The
+    // callback is kept out while it does, and hands the device silence until Play.
+    std::unique_ptr<Mp3Decoder> previous;
+    LockAudio();
+    previous = std::move(Decoder);
+    Decoder = std::move(music.Decoder);
+    Loop = loop;
+    Started = false;
+    PausedByUser = false;
+    {
+      std::lock_guard<std::mutex> lock(ClockLock);
+      Clock.Hold(0);
+    }
+    UnlockAudio();
+    return;
+  }
   Stop();
   Loop = loop;
   Started = false;
@@ -67,17 +101,12 @@ void StreamMusic::Open(const char* fileName, bool loop) {
     Clock.Hold(0);
   }
   // The file first: without music there is nothing to open a device for.
-  auto decoder = std::make_unique<Mp3Decoder>();
-  std::string error;
-  const char* name = fileName ? fileName : "";
-  const Result opened = decoder->OpenFile(name, &error);
-  if (opened != Result::Ok) {
-    std::fprintf(stderr, "sound: cannot %s \"%s\" (%s); the music plays silently on the system clock\n",
-                 opened == Result::FileNotFound ? "open" : "decode", name, error.c_str());
+  if (!music.Decoder) {
+    std::fprintf(stderr, "%s\n", music.Warning.c_str());
     return;
   }
   // The callback reads the decoder only once Play has been called, under the device lock.
-  Decoder = std::move(decoder);
+  Decoder = std::move(music.Decoder);
   if (!OpenDevice()) Decoder.reset();
 }
 

@@ -21,6 +21,8 @@ class StreamMusic final : public Music {
   StreamMusic& operator=(const StreamMusic&) = delete;
 
   void Open(const char* fileName, bool loop) override;
+  // With an audio device already open the device is kept and only the stream changes.
+  void OpenPrepared(PreparedMusic music, bool loop) override;
   void Play() override;
   void SetPaused(bool paused) override;
   bool Paused() const override { return PausedByUser; }

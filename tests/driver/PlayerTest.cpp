@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "driver/FrameTimes.h"
+#include "driver/ReloadLoader.h"
 #include "driver/Session.h"
 #include "platform/GLWindow.h"
 #include "production/ProductionFixtures.h"
@@ -51,6 +54,19 @@ std::string ProductionText(int32_t layerStart = 0, bool withMusic = false) {
 )";
 }
 
+// A production of two scenes, each seen through a layer of its own over the whole run:
+// QUAD (quad.vx8) under OTHER (other.vx8), in `targets` render targets `targetWidth` wide.
+std::string TwoSceneText(int32_t layerStart = 0, int targetWidth = 256, int targets = 2) {
+  return R"({"name": "PLAYERTEST", "end": 20000, "window": {"width": 256, "height": 192},
+  "render_targets": {"count": )" +
+         std::to_string(targets) + R"(, "width": )" + std::to_string(targetWidth) + R"(, "height": 128},
+  "scenes": [{"alias": "QUAD", "file": "quad.vx8"}, {"alias": "OTHER", "file": "other.vx8"}],
+  "layers": [{"start": )" +
+         std::to_string(layerStart) + R"(, "end": 20000, "scene": "QUAD", "camera": "Camera01"},
+             {"start": 0, "end": 20000, "scene": "OTHER", "camera": "Camera01", "order": 1}]}
+)";
+}
+
 // Replaces a file whole, as an editor that saves through a new file does, so the player's
 // watcher never sees it half-written unless a test means it to. The pause first lets the
 // file system's clock move on, so the new file's stamp differs even at the same size.
@@ -73,8 +89,9 @@ size_t CountLines(const std::string& text, const std::string& start) {
   return count;
 }
 
+// Public: the tables of cases below make their changes through it.
 class PlayerTest : public testing::Test {
- protected:
+ public:
   void SetUp() override {
     fixtures::Write(*fixtures::HalfQuadScene(Backdrop, Quad), ScenePath());
     ReplaceText(ProductionPath(), ProductionText());
@@ -89,11 +106,20 @@ class PlayerTest : public testing::Test {
     }
   }
 
-  // Builds the production and starts playing at `from`, then shows the first frame.
-  void Start(int32_t from) {
+  // Plays the production file as it now is.
+  void UseProductionFile(const std::string& text) {
+    ReplaceText(ProductionPath(), text);
+    std::string error;
+    ASSERT_TRUE(ReadProductionFile(ProductionPath(), Description, error)) << error;
+  }
+
+  // Builds the production and starts playing at `from`, then shows the first frame. The
+  // reload's loader calls `readHook` after it has read a change.
+  void Start(int32_t from, std::function<void()> readHook = {}) {
     Player = std::make_unique<Session>(Backend, Console);
     ASSERT_TRUE(Player->OpenWindow(Description, Session::Show::Hidden));
     Player->EnableAuthoring(ProductionPath());
+    Player->SetReloadReadHook(std::move(readHook));
     testing::internal::CaptureStdout();  // the Script's loading lines
     const bool built = Player->Build() && Player->Playing()->AllScenesLoaded();
     const std::string printed = testing::internal::GetCapturedStdout();
@@ -565,6 +591,234 @@ TEST_F(PlayerTest, AChangedSceneFileIsShownAndADamagedOneKeepsTheLastGoodVersion
   ExpectQuadOnOneSide(Backdrop);
 }
 
+// The loader is held inside a change (as a slow parse would hold it) until the test lets it
+// go: the player goes on presenting frames of the version it plays, and builds nothing.
+TEST_F(PlayerTest, FramesKeepComingWhileAChangeIsParsed) {
+  std::atomic<bool> inside{false};
+  std::atomic<bool> release{false};
+  Start(50, [&] {
+    inside = true;
+    for (int wait = 0; wait < 1000 && !release; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  Script* playing = Player->Playing();
+  ASSERT_TRUE(AfterChange([this] { ReplaceScene(ScenePath(), *fixtures::HalfQuadScene(OtherBackdrop, Quad)); },
+                          [&] { return inside.load(); }));
+
+  const int swaps = Backend.Swaps;
+  for (int frame = 0; frame < 20; ++frame) {
+    Backend.AdvanceClock(1);
+    ASSERT_TRUE(Player->Frame());
+  }
+  EXPECT_EQ(Backend.Swaps, swaps + 20);
+  EXPECT_EQ(Player->Playing(), playing);
+  EXPECT_FALSE(Player->Reloading());
+  ExpectQuadOnOneSide(Backdrop);
+
+  release = true;
+  ASSERT_TRUE(AfterChange([] {}, Reloaded(1))) << Console.str();
+  EXPECT_NE(Player->Playing(), playing);
+  ExpectQuadOnOneSide(OtherBackdrop);
+}
+
+struct RebuildCase {
+  const char* Name;
+  std::function<void(PlayerTest&)> Change;
+  bool QuadKept;
+  bool OtherKept;
+  bool TargetsKept;
+};
+
+class PlayerRebuildTest : public PlayerTest, public testing::WithParamInterface<RebuildCase> {
+ public:
+  std::string OtherPath() const { return Folder.File("other.vx8"); }
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.Name; }
+
+// Only what changed is built again: the Scene objects of unchanged files, and the render
+// targets of an unchanged layout, are the very ones that played before.
+TEST_P(PlayerRebuildTest, OnlyWhatChangedIsBuiltAgain) {
+  const RebuildCase& c = GetParam();
+  fixtures::Write(*fixtures::HalfQuadScene(OtherBackdrop, Quad), OtherPath());
+  UseProductionFile(TwoSceneText());
+  Start(1050);
+  const auto sceneOf = [this](size_t i) { return Player->Playing()->SceneEntries().at(i)->Scene.get(); };
+  const Scene* quad = sceneOf(0);
+  const Scene* other = sceneOf(1);
+  const RenderTarget* target = Player->Playing()->TargetAt(0);
+
+  ASSERT_TRUE(AfterChange([&] { c.Change(*this); }, Reloaded(1))) << Console.str();
+
+  EXPECT_EQ(sceneOf(0) == quad, c.QuadKept);
+  EXPECT_EQ(sceneOf(1) == other, c.OtherKept);
+  EXPECT_EQ(Player->Playing()->TargetAt(0) == target, c.TargetsKept);
+  // A scene built again was parsed again; a kept one was not.
+  EXPECT_EQ(Printed.find("quad.vx8") == std::string::npos, c.QuadKept) << Printed;
+  EXPECT_EQ(Printed.find("other.vx8") == std::string::npos, c.OtherKept) << Printed;
+  EXPECT_EQ(Console.str(), "demo-player: reloaded\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PlayerRebuildTest,
+    testing::Values(
+        RebuildCase{"AnEditedSceneFile",
+                    [](PlayerTest& t) {
+                      ReplaceScene(static_cast<PlayerRebuildTest&>(t).OtherPath(), *fixtures::HalfQuadScene(Backdrop, Quad));
+                    },
+                    true, false, true},
+        RebuildCase{"AChangedLayerRow", [](PlayerTest& t) { ReplaceText(t.ProductionPath(), TwoSceneText(3000)); },
+                    true, true, true},
+        RebuildCase{"ANewRenderTargetLayout",
+                    [](PlayerTest& t) { ReplaceText(t.ProductionPath(), TwoSceneText(0, 128)); }, true, true, false}),
+    [](const testing::TestParamInfo<RebuildCase>& info) { return std::string(info.param.Name); });
+
+// Saves that come while a change is read or built are not lost: once the files are quiet,
+// what plays is the newest content on disk.
+TEST_F(PlayerTest, TwoSavesInQuickSuccessionEndOnTheSecond) {
+  Start(1050);
+  ASSERT_TRUE(AfterChange(
+      [this] {
+        ReplaceText(ProductionPath(), ProductionText(3000));
+        ReplaceText(ProductionPath(), ProductionText(6000));
+      },
+      [this] { return Player->Production().Layers.at(0).Start == 6000; }, true))
+      << Console.str();
+  EXPECT_EQ(Player->Production().Layers.at(0).Start, 6000);
+  EXPECT_FALSE(Player->Reloading());
+}
+
+TEST_F(PlayerTest, ASaveMadeWhileAChangeIsReadIsPickedUp) {
+  std::atomic<int> reads{0};
+  // The second save lands after the loader has read the first, before it has built it.
+  Start(1050, [&] {
+    if (reads++ == 0) ReplaceText(ProductionPath(), ProductionText(6000));
+  });
+  ASSERT_TRUE(AfterChange([this] { ReplaceText(ProductionPath(), ProductionText(3000)); },
+                          [this] { return Player->Production().Layers.at(0).Start == 6000; }, true))
+      << Console.str() << " (layer start " << Player->Production().Layers.at(0).Start << ")";
+  EXPECT_GE(reads.load(), 2);
+  EXPECT_EQ(Player->Production().Layers.at(0).Start, 6000);
+}
+
+struct UnchangedCase {
+  const char* Name;
+  bool Touch;  // the stamp alone changes; otherwise the same bytes are written again
+  bool Scene;  // the scene file; otherwise the production file
+};
+
+class PlayerUnchangedTest : public PlayerTest, public testing::WithParamInterface<UnchangedCase> {};
+
+void PrintTo(const UnchangedCase& c, std::ostream* os) { *os << c.Name; }
+
+// A file saved with the bytes it had, or only touched, changes nothing: it is read, found
+// the same, and nothing is parsed, built or said.
+TEST_P(PlayerUnchangedTest, ChangesNothingAndBuildsNothing) {
+  const UnchangedCase& c = GetParam();
+  Start(1050);
+  Script* playing = Player->Playing();
+  const std::string file = c.Scene ? ScenePath() : ProductionPath();
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const int readsBefore = Player->Loader()->ChangesRead();
+  ASSERT_TRUE(AfterChange(
+      [&] {
+        if (c.Touch) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now());
+        } else {
+          ReplaceText(file, bytes);
+        }
+      },
+      [&] { return Player->Loader()->ChangesRead() > readsBefore; }, true));
+  EXPECT_EQ(Player->Reloads(), 0);
+  EXPECT_EQ(Player->Playing(), playing);
+  EXPECT_FALSE(Player->Reloading());
+  EXPECT_EQ(Console.str(), "");
+  EXPECT_EQ(Printed, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerUnchangedTest,
+                         testing::Values(UnchangedCase{"TouchedScene", true, true},
+                                         UnchangedCase{"SceneSavedAgain", false, true},
+                                         UnchangedCase{"TouchedProduction", true, false},
+                                         UnchangedCase{"ProductionSavedAgain", false, false}),
+                         [](const testing::TestParamInfo<UnchangedCase>& info) { return std::string(info.param.Name); });
+
+// Every frame presented is one line of the record: its timeline time, the gap since the
+// previous swap, the layers drawn and the polygons; a paused turn that presents nothing adds
+// none. Past its capacity the record counts frames instead of keeping them.
+TEST_F(PlayerTest, EveryFramePresentedIsRecorded) {
+  auto record = std::make_unique<FrameTimes>();
+  Start(1050);
+  Player->RecordFrameTimes(record.get());
+  for (int frame = 0; frame < 3; ++frame) {
+    Backend.AdvanceClock(40);
+    ASSERT_TRUE(Player->Frame());
+  }
+  Pause();  // presents the paused frame, then nothing while paused
+  Backend.AdvanceClock(40);
+  ASSERT_TRUE(Player->Frame());
+  ASSERT_TRUE(Press(KeyPageDown));  // a seek while paused presents one frame
+
+  const std::string file = Folder.File("frames.txt");
+  std::string error;
+  ASSERT_TRUE(record->Write(file, error)) << error;
+  std::ifstream in(file);
+  std::vector<std::string> times;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string time, gap, layers, polygons, more;
+    fields >> time >> gap >> layers >> polygons;
+    EXPECT_FALSE(fields >> more) << line;
+    EXPECT_EQ(gap.size() - gap.find('.'), 4u) << line;  // three decimals
+    EXPECT_GE(std::stod(gap), 0.0) << line;
+    EXPECT_EQ(layers + " " + polygons, "1 2") << line;
+    times.push_back(time);
+  }
+  EXPECT_EQ(times, (std::vector<std::string>{"1090", "1130", "1170", "1170", "11170"}));
+
+  FrameTimes full;
+  for (size_t i = 0; i < FrameTimes::Capacity + 5; ++i) full.Add(0, 1000, 1, 2);
+  EXPECT_EQ(full.Count(), FrameTimes::Capacity);
+  EXPECT_EQ(full.Dropped(), 5u);
+}
+
+// A look is built with its version: a shader that no longer compiles keeps the last good
+// version on screen, said once; repaired, it plays.
+TEST_F(PlayerTest, AShaderThatDoesNotCompileKeepsTheLastGoodVersion) {
+  const auto shader = [](const char* colour) {
+    return std::string("void mainImage(out vec4 o, in vec2 p) { o = vec4(") + colour + "); }\n";
+  };
+  ReplaceText(Folder.File("tint.frag"), shader("1.0, 0.0, 0.0, 1.0"));
+  std::string text = ProductionText();
+  text.replace(text.find(R"("count": 1)"), 10, R"("count": 2)");
+  text.insert(text.rfind(']'), R"(, {"start": 0, "end": 20000, "shader": "tint.frag", "order": 1})");
+  UseProductionFile(text);
+  Start(1050);
+  Pause();
+  EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{255, 0, 0}, 2)) << LeftSide();
+  Script* good = Player->Playing();
+
+  ASSERT_TRUE(AfterChange([&] { ReplaceText(Folder.File("tint.frag"), "void mainImage(out vec4 o, in vec2 p) { o = ; }\n"); },
+                          [this] { return Console.str().find("keeping") != std::string::npos; }, true))
+      << Console.str();
+  EXPECT_EQ(Console.str(), "demo-player: keeping the last good version\n");
+  EXPECT_EQ(CountLines(Printed, "shader: "), 1u) << Printed;
+  EXPECT_EQ(Player->Playing(), good);
+  EXPECT_FALSE(Player->Reloading());
+  ASSERT_TRUE(Press(KeyTab));  // draws again: still the last good version
+  ASSERT_TRUE(Press(KeyTab));
+  EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{255, 0, 0}, 2)) << LeftSide();
+
+  ASSERT_TRUE(AfterChange([&] { ReplaceText(Folder.File("tint.frag"), shader("0.0, 1.0, 0.0, 1.0")); }, Reloaded(1)))
+      << Console.str();
+  EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{0, 255, 0}, 2)) << LeftSide();
+}
+
 class PlayerMusicReloadTest : public PlayerTest, public testing::WithParamInterface<bool> {};
 
 // A changed music file is opened again where the picture is; a paused player's music is
@@ -583,7 +837,8 @@ TEST_P(PlayerMusicReloadTest, AChangedMusicFileIsOpenedAgainWhereThePictureIs) {
   MusicLog.clear();
 
   ASSERT_TRUE(AfterChange([&] { ReplaceText(song, "second, longer take"); }, Reloaded(1))) << Console.str();
-  Lines expected = {"music.Stop", "music.Open " + song + " once", "music.Seek 1500"};
+  // Read (and found not to be MP3) on the loader's thread: the frame loop only hands it over.
+  Lines expected = {"music.Open " + song + " once not decoded", "music.Seek 1500"};
   if (paused) expected.push_back("music.SetPaused 1");
   expected.push_back("music.Play");
   EXPECT_EQ(MusicLog, expected);

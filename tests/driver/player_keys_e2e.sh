@@ -2,7 +2,8 @@
 # End-to-end run of demo-player in a real X window (Xvfb), steered with keys: a production
 # of one scene and no music, so it runs on the silent clock. Space must pause (the title
 # ends with " [PAUSED]"), Right while paused must move the title's TIME on by a second
-# (within 100 ms) and keep the pause, and Escape must end the run with exit status 0.
+# (within 100 ms) and keep the pause, and Escape must end the run with exit status 0 and
+# the frame record (--frame-times) written whole.
 # Every step waits for the title rather than a fixed time, so a slow machine only waits
 # longer. Usage: player_keys_e2e.sh <path to demo-player> <path to write-test-scene>
 set -u
@@ -40,7 +41,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     done
     printf "%s\n" "$title"
   }
-  timeout 120 "$1" --production show.json > out.txt 2> err.txt &
+  timeout 120 "$1" --production show.json --frame-times frames.txt > out.txt 2> err.txt &
   pid=$!
   window=$(timeout 60 xdotool search --sync --name "^PLAYERKEYS" | head -n 1)
   await_title "$window" " :: " "" > playing.txt
@@ -86,7 +87,14 @@ else
     fail=1
   fi
 fi
+# The frame record: one line per frame shown, "TIME_MS GAP_MS LAYERS POLYGONS", the file whole
+# under its name and no temporary one left beside it.
+lines=$(wc -l < frames.txt 2>/dev/null || echo 0)
+odd=$(grep -cvE '^[0-9]+ [0-9]+\.[0-9]{3} 1 [0-9]+$' frames.txt 2>/dev/null)
+[ "$lines" -gt 0 ] && [ "$odd" = 0 ] || { echo "frames.txt: $lines lines, $odd not like 'TIME GAP.ddd 1 POLYGONS'"; fail=1; }
+ls frames.txt.partial-* > /dev/null 2>&1 && { echo "a temporary frames file is left"; fail=1; }
 if [ $fail -ne 0 ]; then
+  echo "--- frames"; head -n 5 frames.txt 2>/dev/null
   echo "--- titles"; cat playing.txt paused.txt sought.txt 2>/dev/null
   echo "--- stdout"; cat out.txt 2>/dev/null
   echo "--- stderr"; cat err.txt 2>/dev/null

@@ -21,6 +21,12 @@ void FakeMusic::Open(const char* fileName, bool loop) {
   AnchorTicks = Now();
 }
 
+void FakeMusic::OpenPrepared(sound::PreparedMusic music, bool loop) {
+  // Logged as Open is, with what was prepared: a decoder, or the warning Open would write.
+  Open(music.FileName.c_str(), loop);
+  Log.back() += music.Decoder ? " decoded" : " not decoded";
+}
+
 void FakeMusic::Play() {
   Record("music.Play");
   Anchor = Running();

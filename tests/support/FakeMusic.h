@@ -33,6 +33,8 @@ class FakeMusic : public sound::Music {
 
   // --- sound::Music ---
   void Open(const char* fileName, bool loop) override;
+  // "music.Open NAME once decoded" (or "not decoded"): the file was read ahead of the call.
+  void OpenPrepared(sound::PreparedMusic music, bool loop) override;
   void Play() override;
   void SetPaused(bool paused) override;
   bool Paused() const override { return PausedNow; }

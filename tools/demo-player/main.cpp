@@ -1,13 +1,16 @@
 // demo-player: plays a production in a window, with its music, and lets you steer it.
 //
-//   demo-player [--production FILE] [--from MS] [--loop FROM:TO] [--fullscreen]
+//   demo-player [--production FILE] [--from MS] [--loop FROM:TO] [--fullscreen] [--frame-times FILE]
 //   demo-player --write-production FILE
 //
 // Keys: Space pause/resume, Right/Left seek 1 s, Page Down/Page Up seek 10 s, Home start,
 // [ and ] set the loop's start and end, Backspace clears the loop, Tab shows the timeline
 // strip, Escape quits. Edited files (the production file, its scenes, its music) show at
 // once. Without --production it plays the built-in production from data/ in the working
-// folder. Exit status 0 after a run, 1 when the production or the window cannot be used.
+// folder. With --frame-times, FILE gets one line per frame shown when the player ends:
+// the timeline time (ms), the ms since the previous buffer swap, the layers drawn and the
+// polygons. Exit status 0 after a run, 1 when the production, the window or the frame-times
+// file cannot be used.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,19 +19,24 @@
 #include <memory>
 #include <string>
 
+#include "driver/FrameTimes.h"
 #include "driver/Session.h"
 #include "sound/StreamMusic.h"
 #include "timeline/ProductionFile.h"
+#include "tools/common/PartialFile.h"
 
 namespace {
 
 constexpr const char* Usage =
-    "usage: demo-player [--production FILE] [--from MS] [--loop FROM:TO] [--fullscreen]\n"
-    "       demo-player --write-production FILE\n";
+    "usage: demo-player [--production FILE] [--from MS] [--loop FROM:TO] [--fullscreen] [--frame-times FILE]\n"
+    "       demo-player --write-production FILE\n"
+    "  --frame-times FILE  at the end, one line per frame shown: timeline ms, ms since the\n"
+    "                      previous frame, layers drawn, polygons\n";
 
 struct Options {
   std::string ProductionFile;
   std::string WriteFile;
+  std::string FrameTimesFile;
   int32_t From = 0;
   int32_t LoopFrom = -1;
   int32_t LoopTo = -1;
@@ -56,13 +64,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string argument = argv[i];
     const bool hasValue = i + 1 < argc;
     if (argument == "--production" || argument == "--write-production" || argument == "--from" ||
-        argument == "--loop") {
+        argument == "--loop" || argument == "--frame-times") {
       if (!hasValue) return Fail(argument + " needs a value");
       const char* value = argv[++i];
       if (argument == "--production") {
         options.ProductionFile = value;
       } else if (argument == "--write-production") {
         options.WriteFile = value;
+      } else if (argument == "--frame-times") {
+        options.FrameTimesFile = value;
       } else if (argument == "--from") {
         if (!ParseMs(value, options.From)) return Fail(std::string("\"") + value + "\" is not a time in milliseconds");
         options.FromGiven = true;
@@ -122,6 +132,18 @@ int main(int argc, char** argv) {
   }
   if (options.LoopFrom >= 0 && !options.FromGiven) options.From = options.LoopFrom;
 
+  // The record is written beside its name and renamed over it at the end: a run cut short
+  // leaves no half file, and a folder that cannot take it is refused before the window opens.
+  PartialFile frameTimesFile;
+  std::unique_ptr<FrameTimes> frameTimes;
+  if (!options.FrameTimesFile.empty()) {
+    if (!frameTimesFile.Create(options.FrameTimesFile, "frames.txt", error)) {
+      std::fprintf(stderr, "demo-player: --frame-times: %s\n", error.c_str());
+      return 1;
+    }
+    frameTimes = std::make_unique<FrameTimes>();
+  }
+
   sound::StreamMusic music;
   Session session;
   if (!session.OpenWindow(production, options.Fullscreen ? Session::Show::Fullscreen : Session::Show::Window)) {
@@ -129,6 +151,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   session.EnableAuthoring(options.ProductionFile);
+  session.RecordFrameTimes(frameTimes.get());
   session.Build();
   session.UseClock(music, Session::Clock::Steered);
   session.SetLoop(options.LoopFrom, options.LoopTo);
@@ -137,5 +160,15 @@ int main(int argc, char** argv) {
   session.ReleaseScript();
   music.Stop();
   session.CloseWindow();
+  if (frameTimes) {
+    if (frameTimes->Dropped() > 0) {
+      std::fprintf(stderr, "demo-player: --frame-times: only the first %zu frames are kept (%zu more were shown)\n",
+                   frameTimes->Count(), frameTimes->Dropped());
+    }
+    if (!frameTimes->Write(frameTimesFile.Path(), error) || !frameTimesFile.Commit(error)) {
+      std::fprintf(stderr, "demo-player: --frame-times: %s\n", error.c_str());
+      return 1;
+    }
+  }
   return 0;
 }
