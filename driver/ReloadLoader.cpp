@@ -30,9 +30,11 @@ bool ReadBytes(const std::string& file, std::string& bytes) {
   return !in.bad();
 }
 
-// The looks' files: shaders of shader layers and file effects, and channel pictures.
+// The looks' files: shaders of shader layers and file effects, channel pictures, and the
+// track file whose values they read.
 std::vector<std::string> LookFilesOf(const ProductionDescription& production) {
   std::vector<std::string> files;
+  if (!production.TrackFilePath.empty()) files.push_back(production.TrackFilePath);
   const auto effectFiles = [&files](const std::vector<EffectSettings>& effects) {
     for (const EffectSettings& effect : effects) {
       if (!effect.Kind) files.push_back(effect.ShaderFile);

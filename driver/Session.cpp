@@ -5,6 +5,7 @@
 // Index
 //   [start-up]  the window, the build, teardown
 //   [frames]    fixed times, and the frame loop on the clock
+//   [the editor link]  the live sync editor: tracks asked for, its events, saves
 //   [steering]  keys, seeks, the loop, reload
 #include "driver/Session.h"
 
@@ -24,6 +25,8 @@
 #include "production/Script.h"
 #include "render/ReadBack.h"
 #include "sound/Music.h"
+#include "sync/EditorKeys.h"
+#include "timeline/ProductionTracks.h"
 
 namespace {
 
@@ -230,6 +233,7 @@ bool Session::Frame() {
   if (ReachedEnd) return false;
   for (int i = 0; i < keys.Count; ++i) KeyPressed(keys.Keys[i]);
   if (Reloader) AdvanceReload();
+  if (Link) ServeLink();
 
   int32_t time = Time();
   if (Rules == Clock::Steered && !Music->Paused()) {
@@ -250,6 +254,10 @@ bool Session::Frame() {
   const bool changed = Dirty;
   Dirty = false;
 
+  // The editor follows the row shown (never one it named itself).
+  if (Link && Description.Tempo) {
+    Link->ShowRow(static_cast<uint32_t>(std::max(0.0, std::floor(Description.Tempo->RowAt(time / 1000.0)))));
+  }
   const uint32_t elapsed = Host.Ticks() - StartTicks;
   // The frame at or past the end is still rendered and shown; the loop ends before the next.
   if (Rules == Clock::RunsOut) ReachedEnd = static_cast<uint32_t>(time) >= static_cast<uint32_t>(Description.End);
@@ -273,6 +281,71 @@ bool Session::Frame() {
 
 void Session::Run() {
   while (Frame()) {
+  }
+}
+
+// ------------------------------------------------------------------ [the editor link]
+
+void Session::EnableSync(const SyncSettings& settings) {
+  Link = std::make_unique<SyncClient>(settings);
+  RequestTracks();
+}
+
+void Session::RequestTracks() {
+  if (!Link || !Current) return;
+  const SyncTracks& tracks = Current->Tracks();
+  for (size_t number = 0; number < RequestedNames.size(); ++number) {
+    TrackOfRequest[number] = tracks.Find(RequestedNames[number]);
+  }
+  for (const SyncTrack& track : tracks.All()) {
+    if (std::find(RequestedNames.begin(), RequestedNames.end(), track.Name()) != RequestedNames.end()) continue;
+    Link->RequestTrack(track.Name());
+    RequestedNames.push_back(track.Name());
+    TrackOfRequest.push_back(tracks.Find(track.Name()));
+    Current->Tracks()[TrackOfRequest.back()].Reserve(256);  // live edits allocate nothing
+  }
+  Strip.SetTracks(&Current->Tracks());
+}
+
+void Session::ServeLink() {
+  Link->Drain([this](const EditorEvent& event) {
+    if (!Current) return;
+    if (ApplyEditorKeys(event, Current->Tracks(), TrackOfRequest)) {
+      Dirty = true;
+      return;
+    }
+    switch (event.What) {
+      case EditorEvent::Type::SetRow:
+        // The picture shows the editor's row; a row before the lead starts the music at 0.
+        if (Description.Tempo) Seek(static_cast<int32_t>(std::lround(Description.Tempo->SecondsAt(event.Row) * 1000.0)));
+        break;
+      case EditorEvent::Type::Pause:
+        Music->SetPaused(event.Paused);
+        Dirty = true;
+        break;
+      case EditorEvent::Type::SaveTracks:
+        SaveTracks();
+        break;
+      default:
+        Dirty = true;
+        break;
+    }
+  });
+}
+
+void Session::SaveTracks() {
+  const std::string path = TrackFileToSave(Description, ProductionPath);
+  std::string error;
+  if (!SaveProductionTracks(Description, Current->Tracks(), path, error)) {
+    Console << error << std::endl;
+    return;
+  }
+  // Without a track file of its own the production is not changed: the author adds it.
+  if (Description.TrackFilePath.empty()) {
+    Console << "demo-player: saved the editor's tracks to " << path << " (name it as \"track_file\" to use it)"
+            << std::endl;
+  } else {
+    Console << "demo-player: saved the editor's tracks to " << path << std::endl;
   }
 }
 
@@ -411,11 +484,24 @@ void Session::TakeOver() {
   const int32_t time = Time();
   const bool paused = Music->Paused();
   // The version playing goes, and with it the scenes only it held.
-  Current = Building->TakeScript();
+  std::unique_ptr<Script> next = Building->TakeScript();
   Building.reset();
+  if (Link && Link->Connected()) {
+    // The editor's keys win while it is connected: the tracks it holds keep its keys.
+    for (size_t number = 0; number < RequestedNames.size(); ++number) {
+      const size_t from = TrackOfRequest[number];
+      const size_t to = next->Tracks().Find(RequestedNames[number]);
+      if (from != SyncTracks::NoTrack && to != SyncTracks::NoTrack) {
+        next->Tracks()[to].ClearKeys();
+        for (const SyncKey& key : Current->Tracks()[from].Keys()) next->Tracks()[to].SetKey(key);
+      }
+    }
+  }
+  Current = std::move(next);
   View->MakeCurrent();
   Description = std::move(Update->Production);
   SetStrip();
+  if (Link) RequestTracks();
   if (LoopEnd > Description.End) SetLoop(-1, -1);
   if (Update->MusicChanged) {
     // Opened again where the picture is, decoded already.

@@ -14,6 +14,7 @@
 
 #include "driver/Title.h"
 #include "render/TimelineStrip.h"
+#include "sync/SyncClient.h"
 #include "timeline/ProductionFile.h"
 
 class FrameTimes;
@@ -117,6 +118,10 @@ class Session {
   void SetReloadReadHook(std::function<void()> hook) { ReloadReadHook = std::move(hook); }
   // Adds a line to `record` (not owned; null: none) for every frame presented from now on.
   void RecordFrameTimes(FrameTimes* record) { Record = record; }
+  // The player's live link to a sync editor at `settings`' address (the production has a
+  // tempo): every track is requested from it, its keys win while it is connected, its cursor
+  // and pause steer the player, and the rows shown go back to it.
+  void EnableSync(const SyncSettings& settings);
   // Opens the description's music (Steered clock) and starts at timeline time `from`.
   void Start(int32_t from);
   // One turn of the loop: messages and keys, reload, picture, title, swap. False once a
@@ -172,6 +177,12 @@ class Session {
   void PresentBlank();
   // Swaps the window's buffers and notes when, for the frame record.
   void SwapBuffers();
+  // Asks the editor for every track of the Script not asked for yet, and maps the editor's
+  // track numbers to the Script's tracks.
+  void RequestTracks();
+  // The editor's events of this frame: keys, its cursor, pause and save.
+  void ServeLink();
+  void SaveTracks();
 
   std::unique_ptr<Platform> OwnPlatform;  // only when the session made its own
   Platform& Host;
@@ -191,6 +202,9 @@ class Session {
   TimelineStrip Strip;
   FrameTimes* Record = nullptr;  // not owned
   int64_t LastSwapNs = 0;        // steady clock
+  std::unique_ptr<SyncClient> Link;        // the player's live editor link, when asked for
+  std::vector<std::string> RequestedNames;  // by the editor's track number
+  std::vector<size_t> TrackOfRequest;      // by the editor's track number: the Script's track
 
   int32_t LoopStart = -1;
   int32_t LoopEnd = -1;

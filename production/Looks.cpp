@@ -3,6 +3,7 @@
 // files or prints: every picture, program and buffer is made by Build.
 #include "production/Looks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -187,6 +188,10 @@ void Looks::SetTracks(const float* values, int count, float beat) {
   Inputs.Tracks = count > 0 ? values : nullptr;
   Inputs.TrackCount = count;
   Inputs.Beat = beat;
+  // A value edited live redraws the picture even where the time stands still.
+  const size_t size = static_cast<size_t>(std::max(count, 0));
+  TracksChanged = LastValues.size() != size || !std::equal(values, values + size, LastValues.begin());
+  if (TracksChanged) LastValues.assign(values, values + size);
   for (const TrackedParameter& tracked : Tracked) {
     const float value = static_cast<int>(tracked.Track) < count ? values[tracked.Track] : tracked.Parameter->Default;
     tracked.Chain->Values(tracked.Effect)[tracked.ValueIndex] = ClampToRange(*tracked.Parameter, value);
@@ -198,7 +203,9 @@ void Looks::BeginFrame(int32_t time, const std::vector<char>& active) {
   const int64_t delta = static_cast<int64_t>(time) - LastTime;
   bool clearAll = ClearPending || !HaveFrame;
   if (!clearAll && delta == 0) {
-    Advance = false;  // the same picture again: a paused redraw
+    // The same picture again (a paused redraw), unless a track's value was edited: then the
+    // shaders draw anew, one step on.
+    Advance = TracksChanged;
   } else if (!clearAll && delta > 0 && delta <= LongestStepMs) {
     Advance = true;
     Step = FixedStep > 0.0f ? FixedStep : static_cast<float>(delta) / 1000.0f;

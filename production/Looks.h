@@ -115,4 +115,6 @@ class Looks {
   float Step = 1.0f / 60.0f;
   float FixedStep = 0.0f;  // 0: the step follows the times between frames
   bool ClearPending = true;
+  std::vector<float> LastValues;  // the tracks' values of the frame before
+  bool TracksChanged = false;
 };

@@ -1,16 +1,19 @@
 // demo-player: plays a production in a window, with its music, and lets you steer it.
 //
 //   demo-player [--production FILE] [--from MS] [--loop FROM:TO] [--fullscreen] [--frame-times FILE]
+//               [--sync [HOST][:PORT]]
 //   demo-player --write-production FILE
 //
 // Keys: Space pause/resume, Right/Left seek 1 s, Page Down/Page Up seek 10 s, Home start,
 // [ and ] set the loop's start and end, Backspace clears the loop, Tab shows the timeline
-// strip, Escape quits. Edited files (the production file, its scenes, its music) show at
-// once. Without --production it plays the built-in production from data/ in the working
-// folder. With --frame-times, FILE gets one line per frame shown when the player ends:
-// the timeline time (ms), the ms since the previous buffer swap, the layers drawn and the
-// polygons. Exit status 0 after a run, 1 when the production, the window or the frame-times
-// file cannot be used.
+// strip, Escape quits. With a tempo: Up/Down seek a beat, Shift+Right/Left a bar, Shift
+// with [ or ] snaps the mark to the nearest beat. Edited files (the production file, its
+// scenes, shaders, pictures, tracks and music) show at once. --sync connects to a running
+// sync editor (localhost:1338 by default). Without --production it plays the built-in
+// production from data/ in the working folder. With --frame-times, FILE gets one line per
+// frame shown when the player ends: the timeline time (ms), the ms since the previous buffer
+// swap, the layers drawn and the polygons. Exit status 0 after a run, 1 when the production,
+// the window or the frame-times file cannot be used.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 
 #include "driver/FrameTimes.h"
 #include "driver/Session.h"
+#include "sync/SyncClient.h"
 #include "sound/StreamMusic.h"
 #include "timeline/ProductionFile.h"
 #include "tools/common/PartialFile.h"
@@ -29,9 +33,11 @@ namespace {
 
 constexpr const char* Usage =
     "usage: demo-player [--production FILE] [--from MS] [--loop FROM:TO] [--fullscreen] [--frame-times FILE]\n"
+    "                   [--sync [HOST][:PORT]]\n"
     "       demo-player --write-production FILE\n"
     "  --frame-times FILE  at the end, one line per frame shown: timeline ms, ms since the\n"
-    "                      previous frame, layers drawn, polygons\n";
+    "                      previous frame, layers drawn, polygons\n"
+    "  --sync [HOST][:PORT]  connects to a running sync editor (localhost:1338 by default)\n";
 
 struct Options {
   std::string ProductionFile;
@@ -42,6 +48,8 @@ struct Options {
   int32_t LoopTo = -1;
   bool FromGiven = false;
   bool Fullscreen = false;
+  bool Sync = false;
+  SyncSettings Editor;  // where the sync editor listens (localhost:1338 by default)
 };
 
 // Strict decimal milliseconds, 0 or more, within the 32-bit timeline range.
@@ -86,6 +94,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       }
     } else if (argument == "--fullscreen") {
       options.Fullscreen = true;
+    } else if (argument == "--sync") {
+      options.Sync = true;
+      // The address is optional: a next argument that is not an option is it.
+      if (hasValue && std::strncmp(argv[i + 1], "--", 2) != 0) {
+        std::string error;
+        if (!ParseEditorAddress(argv[++i], options.Editor, error)) return Fail(error);
+      }
     } else if (argument == "--help" || argument == "-h") {
       std::fputs(Usage, stdout);
       std::exit(0);
@@ -131,6 +146,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (options.LoopFrom >= 0 && !options.FromGiven) options.From = options.LoopFrom;
+  if (options.Sync && !production.Tempo) {
+    std::fprintf(stderr, "demo-player: --sync needs a production with a \"tempo\": the editor's rows are beats\n");
+    return 1;
+  }
 
   // The record is written beside its name and renamed over it at the end: a run cut short
   // leaves no half file, and a folder that cannot take it is refused before the window opens.
@@ -154,6 +173,7 @@ int main(int argc, char** argv) {
   session.RecordFrameTimes(frameTimes.get());
   session.Build();
   session.UseClock(music, Session::Clock::Steered);
+  if (options.Sync) session.EnableSync(options.Editor);
   session.SetLoop(options.LoopFrom, options.LoopTo);
   session.Start(options.From);
   session.Run();
