@@ -304,7 +304,6 @@ void Session::RequestTracks() {
     TrackOfRequest.push_back(tracks.Find(track.Name()));
     Current->Tracks()[TrackOfRequest.back()].Reserve(256);  // live edits allocate nothing
   }
-  Strip.SetTracks(&Current->Tracks());
 }
 
 void Session::ServeLink() {
@@ -447,6 +446,7 @@ void Session::SetStrip() {
   for (const Layer& layer : Description.Layers) bars.push_back({layer.Start, layer.End});
   Strip.SetLayers(std::move(bars), Description.End);
   Strip.SetGrid(BeatMs(), Description.Tempo ? Description.Tempo->BeatsPerBar : 4);
+  Strip.SetTracks(Current && Current->Tracks().Count() > 0 ? &Current->Tracks() : nullptr);
 }
 
 // A changed file is read and parsed on the loader's thread; here the new version is built
