@@ -1,5 +1,6 @@
-// make-music: writes the production's soundtrack as an MP3.
-//   make-music [--levels] OUTPUT.mp3
+// make-music: writes a soundtrack as an MP3, the built-in production's or,
+// with --example, the example production's.
+//   make-music [--levels] [--example] OUTPUT.mp3
 // Prints one progress line; --levels adds a loudness table (RMS and peak every
 // 7.5 s pattern) to check the sections by ear's proxy. Uses Music.h.
 #include <algorithm>
@@ -13,12 +14,18 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: make-music [--levels] OUTPUT.mp3\n");
+  std::fprintf(stderr, "usage: make-music [--levels] [--example] OUTPUT.mp3\n");
   return 2;
 }
 
 // The name the table gives each 7.5 s pattern, after the picture's sections.
-const char* SectionName(double start) {
+const char* SectionName(Song song, double start) {
+  if (song == Song::Example) {
+    if (start < 7.5) return "intro";
+    if (start < 30.0) return "groove";  // the break is the last bar before 30 s
+    if (start < 60.0) return "drop";     // the outro from 56.25 s
+    return "decay";
+  }
   if (start < 15.0) return "intro";
   if (start < 30.0) return "credits";
   if (start >= 221.25) return "decay";
@@ -31,10 +38,13 @@ const char* SectionName(double start) {
 
 int main(int argc, char** argv) {
   bool levels = false;
+  Song song = Song::Nocturne;
   const char* output = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--levels") == 0) {
       levels = true;
+    } else if (std::strcmp(argv[i], "--example") == 0) {
+      song = Song::Example;
     } else if (argv[i][0] == '-' || output) {
       return Usage();
     } else {
@@ -44,7 +54,7 @@ int main(int argc, char** argv) {
   if (!output) return Usage();
 
   const auto begin = std::chrono::steady_clock::now();
-  const StereoSignal signal = RenderSoundtrack();
+  const StereoSignal signal = RenderSoundtrack(song);
   const auto rendered = std::chrono::steady_clock::now();
   std::string error;
   if (!EncodeMp3(signal, output, error)) {
@@ -57,8 +67,8 @@ int main(int argc, char** argv) {
   if (levels) {
     std::printf("  start    end  section     rms dBFS  peak dBFS\n");
     for (const LevelWindow& w : MeasureLevels(signal, 7.5)) {
-      const double end = std::min(w.Start + 7.5, SoundtrackLength);
-      std::printf("%7.2f %6.2f  %-10s  %8.1f  %9.1f\n", w.Start, end, SectionName(w.Start), w.RmsDecibels,
+      const double end = std::min(w.Start + 7.5, SongLength(song));
+      std::printf("%7.2f %6.2f  %-10s  %8.1f  %9.1f\n", w.Start, end, SectionName(song, w.Start), w.RmsDecibels,
                   w.PeakDecibels);
     }
   }

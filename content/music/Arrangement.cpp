@@ -1,6 +1,6 @@
-// The song, written as data: the chords, the tunes, how each section sounds
-// and which patterns play in each run of bars. PlanBar reads the tables; the
-// rest of the synthesizer only sees the BarPlan it returns.
+// The songs, written as data: the chords, the tunes, how each section sounds
+// and which patterns play in each run of bars, one pair of tables per song.
+// PlanBar reads them; the rest of the synthesizer only sees the BarPlan.
 #include "content/music/Arrangement.h"
 
 #include <algorithm>
@@ -16,6 +16,9 @@ constexpr Chord AmDmFE[4] = {{9, true}, {2, true}, {5, false}, {4, false}};
 constexpr Chord DmBbFA[4] = {{2, true}, {10, false}, {5, false}, {9, false}};
 constexpr Chord FGAmE[4] = {{5, false}, {7, false}, {9, true}, {4, false}};
 constexpr Chord AmOnly[4] = {{9, true}, {9, true}, {9, true}, {9, true}};
+constexpr Chord EmCAmB[4] = {{4, true}, {0, false}, {9, true}, {11, false}};
+constexpr Chord CDBmEm[4] = {{0, false}, {2, false}, {11, true}, {4, true}};
+constexpr Chord EmOnly[4] = {{4, true}, {4, true}, {4, true}, {4, true}};
 
 // Written over the chords above; each line is one bar.
 constexpr MelodyNote MelodyA[] = {
@@ -42,6 +45,19 @@ constexpr MelodyNote MelodyHalf[] = {
     {32, 12, 76}, {44, 4, 72},              // Am
     {48, 8, 71}, {56, 8, 68},               // E
 };
+constexpr MelodyNote MelodyE[] = {
+    {0, 4, 71},  {4, 2, 74},  {6, 2, 76},  {8, 6, 79},  {14, 2, 78},  // Em
+    {16, 6, 76}, {22, 2, 74}, {24, 4, 72}, {28, 4, 67},               // C
+    {32, 3, 69}, {35, 3, 72}, {38, 2, 76}, {40, 6, 81}, {46, 2, 79},  // Am
+    {48, 8, 78}, {56, 4, 75}, {60, 4, 71},                            // B
+};
+// Shorter notes on the off-sixteenths: the drop's tune pushes against the kick.
+constexpr MelodyNote MelodyC[] = {
+    {0, 3, 79},  {3, 3, 76},  {6, 2, 72},  {8, 3, 76},  {11, 3, 79}, {14, 2, 81},  // C
+    {16, 3, 78}, {19, 3, 74}, {22, 2, 69}, {24, 3, 74}, {27, 3, 78}, {30, 2, 81},  // D
+    {32, 6, 78}, {38, 2, 74}, {40, 4, 71}, {44, 4, 74},                            // Bm
+    {48, 8, 76}, {56, 4, 79}, {60, 4, 71},                                         // Em
+};
 
 // A value that moves bar by bar through a section: Start on the section's
 // first bar, then Rise more every Over bars. Most stay put (Rise 0).
@@ -52,27 +68,14 @@ struct Ramp {
   float At(int sectionBar) const { return Start + Rise * sectionBar / Over; }
 };
 
-// How a section sounds: its chords, the pad's level and the low-pass it sweeps
-// through over each bar (from, to, in Hz), the arpeggio's level and cutoff.
+// How a section sounds from its first bar on: its chords, the pad's level and
+// the low-pass it sweeps through over each bar (from, to, in Hz), the
+// arpeggio's level and cutoff.
 struct SectionSound {
-  Section Part;
+  int FirstBar;
   const Chord* Chords;
   Ramp PadLevel, PadCutoffFrom, PadCutoffTo;
   Ramp ArpLevel, ArpCutoff;
-};
-
-constexpr SectionSound SectionSounds[] = {
-    // section          chords  pad level        pad from     pad to       arp level       arp cutoff
-    {Section::Intro,    AmFCG,  {0.5f, 0.5f, 7}, {250, 200},  {450, 200},  {0.35f, 0.08f}, {600, 150}},
-    {Section::Credits,  AmFCG,  {1.0f},          {1800},      {2200},      {0.8f},         {1800, 100}},
-    {Section::MainA,    AmFCG,  {0.8f},          {2400},      {3000},      {0.9f},         {2200}},
-    {Section::MainB,    AmDmFE, {0.8f},          {2400},      {3000},      {0.9f},         {3000}},
-    {Section::MainC,    AmFCG,  {0.8f},          {2400},      {3000},      {0.9f},         {3000}},
-    {Section::MainD,    DmBbFA, {0.8f},          {2400},      {3000},      {0.9f},         {3000}},
-    {Section::MainE,    AmDmFE, {0.8f},          {2400},      {3000},      {0.9f},         {3000}},
-    {Section::HalfTime, FGAmE,  {1.1f},          {1400},      {2000},      {0.7f},         {1600}},
-    {Section::Finale,   AmFCG,  {1.0f},          {3500},      {4500},      {1.0f},         {3600}},
-    {Section::Ending,   AmOnly, {1.2f},          {3000},      {600},       {},             {}},
 };
 
 // In a break the pad closes over the bar instead, into the cut to black.
@@ -94,8 +97,26 @@ struct BarRun {
   bool Crash, Riser, Break;
 };
 
+// ---- Nocturne: the built-in production, 226.5 s --------------------------
+
+// The sections follow the picture's cuts at 15, 30, 60, 90, 120, 150, 180 and
+// 210 s; the production ends at 221.25 s, bar 118, which holds the final hit.
+constexpr SectionSound NocturneSections[] = {
+    // first bar  chords  pad level        pad from     pad to       arp level       arp cutoff
+    {0,           AmFCG,  {0.5f, 0.5f, 7}, {250, 200},  {450, 200},  {0.35f, 0.08f}, {600, 150}},   // intro
+    {8,           AmFCG,  {1.0f},          {1800},      {2200},      {0.8f},         {1800, 100}},  // credits
+    {16,          AmFCG,  {0.8f},          {2400},      {3000},      {0.9f},         {2200}},       // main A
+    {32,          AmDmFE, {0.8f},          {2400},      {3000},      {0.9f},         {3000}},       // main B
+    {48,          AmFCG,  {0.8f},          {2400},      {3000},      {0.9f},         {3000}},       // main C
+    {64,          DmBbFA, {0.8f},          {2400},      {3000},      {0.9f},         {3000}},       // main D
+    {80,          AmDmFE, {0.8f},          {2400},      {3000},      {0.9f},         {3000}},       // main E
+    {96,          FGAmE,  {1.1f},          {1400},      {2000},      {0.7f},         {1600}},       // half-time
+    {112,         AmFCG,  {1.0f},          {3500},      {4500},      {1.0f},         {3600}},       // finale
+    {118,         AmOnly, {1.2f},          {3000},      {600},       {},             {}},           // ending
+};
+
 // The whole song, run by run: reading it top to bottom tells the song.
-constexpr BarRun Score[] = {
+constexpr BarRun NocturneScore[] = {
     // bars    arpeggio       bass          kick          snare           hats            lead      x2     bell      crash  riser  break
     // Intro: pads swell out of silence, a soft arpeggio and a bell find the tune.
     {0, 1,     NoArp,         NoBass,       NoKick,       NoSnare,        NoHats,         NoTune,   false, NoTune,   false, false, false},
@@ -132,18 +153,84 @@ constexpr BarRun Score[] = {
     {118, 118, NoArp,         NoBass,       NoKick,       NoSnare,        NoHats,         NoTune,   false, NoTune,   true,  false, false},
 };
 
-// The tables cover every bar once, in order, and list the sections in order.
-constexpr bool TablesAreWellFormed() {
-  int next = 0;
-  for (const BarRun& run : Score) {
-    if (run.First != next || run.Last < run.First) return false;
-    next = run.Last + 1;
-  }
-  for (std::size_t i = 0; i < std::size(SectionSounds); ++i)
-    if (SectionSounds[i].Part != static_cast<Section>(i)) return false;
-  return next == FinalBar + 1 && std::size(SectionSounds) == std::size(SectionFirstBars);
+// ---- Example: the example production, 64 s ----------------------------------
+
+// Sixteen bars to build, a break, the drop at exactly 30 s (bar 16), a short
+// outro and the final hit at 60 s (bar 32), in E minor to set it apart.
+constexpr SectionSound ExampleSections[] = {
+    // first bar  chords  pad level        pad from     pad to       arp level       arp cutoff
+    {0,           EmCAmB, {0.6f, 0.4f, 3}, {400, 300},  {700, 400},  {0.5f, 0.1f},   {900, 300}},   // intro
+    {4,           EmCAmB, {0.9f},          {1800},      {2400},      {0.8f},         {1800, 150}},  // build
+    {8,           EmCAmB, {0.8f},          {2400},      {3000},      {0.9f},         {2600}},       // groove
+    {16,          CDBmEm, {1.0f},          {3500},      {4500},      {1.0f},         {3600}},       // drop
+    {30,          EmCAmB, {1.1f},          {2000},      {1400},      {0.7f},         {1600}},       // outro
+    {32,          EmOnly, {1.2f},          {3000},      {600},       {},             {}},           // ending
+};
+
+constexpr BarRun ExampleScore[] = {
+    // bars    arpeggio       bass          kick          snare           hats            lead      x2     bell      crash  riser  break
+    // Intro: the pad opens under a soft arpeggio; a sweep into the beat.
+    {0, 3,     ArpEighths,    NoBass,       NoKick,       NoSnare,        NoHats,         NoTune,   false, NoTune,   false, true,  false},
+    // Build: the kick on every beat, off-beat hats and bass; the bell hints at the tune.
+    {4, 7,     ArpSixteenths, BassOffBeats, KickFour,     NoSnare,        HatsOffBeats,   NoTune,   false, TuneE,    true,  false, false},
+    // Groove: the snare on two and four, the lead takes the tune.
+    {8, 14,    ArpSixteenths, BassOctaves,  KickFour,     SnareBackbeat,  HatsSixteenths, TuneE,    false, NoTune,   true,  false, false},
+    // Break: drums and bass out, a snare roll and a sweep into the drop.
+    {15, 15,   ArpSixteenths, NoBass,       NoKick,       SnareRoll,      NoHats,         NoTune,   false, NoTune,   false, true,  true},
+    // Drop at 30 s: new chords, rolling bass, the second tune doubled over the climbing arpeggio.
+    {16, 23,   ArpClimb,      BassRolling,  KickFour,     SnareBackbeat,  HatsOpen,       TuneC,    true,  NoTune,   true,  false, false},
+    {24, 29,   ArpClimb,      BassRolling,  KickFour,     SnareBackbeat,  HatsOpen,       TuneC,    true,  NoTune,   true,  false, false},
+    // Outro: half-time kick and snare under long bass notes; the bell ends the first tune.
+    {30, 31,   ArpEighths,    BassHeld,     KickHalfTime, SnareBeatThree, HatsOffBeats,   NoTune,   false, TuneE,    false, false, false},
+    // Ending at 60 s: the last hit on E minor, decaying into the fade.
+    {32, 32,   NoArp,         NoBass,       NoKick,       NoSnare,        NoHats,         NoTune,   false, NoTune,   true,  false, false},
+};
+
+// ---- Both songs ----------------------------------------------------------------
+
+// A song: its two tables, its last bar (the final hit) and its length.
+struct SongScore {
+  const SectionSound* Sections;
+  int SectionCount;
+  const BarRun* Runs;
+  int RunCount;
+  int FinalBar;
+  double Length;  // seconds of audio: the final hit rings on, the last 2 s fade out
+};
+
+template <std::size_t SectionCount, std::size_t RunCount>
+constexpr SongScore ScoreOf(const SectionSound (&sections)[SectionCount], const BarRun (&runs)[RunCount],
+                            double length) {
+  return {sections, static_cast<int>(SectionCount), runs, static_cast<int>(RunCount), runs[RunCount - 1].Last,
+          length};
 }
-static_assert(TablesAreWellFormed(), "the score must cover bars 0 to FinalBar once, and a sound per section");
+
+// In the order of Song.
+constexpr SongScore Songs[] = {
+    ScoreOf(NocturneSections, NocturneScore, SoundtrackLength),
+    ScoreOf(ExampleSections, ExampleScore, 64.0),
+};
+
+// The runs cover every bar once, in order; the sections start at bar 0, in
+// order, the last on the final bar alone; the final hit rings before the fade.
+constexpr bool IsWellFormed(const SongScore& song) {
+  int next = 0;
+  for (int i = 0; i < song.RunCount; ++i) {
+    if (song.Runs[i].First != next || song.Runs[i].Last < song.Runs[i].First) return false;
+    next = song.Runs[i].Last + 1;
+  }
+  if (song.Sections[0].FirstBar != 0 || song.Sections[song.SectionCount - 1].FirstBar != song.FinalBar) return false;
+  for (int i = 1; i < song.SectionCount; ++i)
+    if (song.Sections[i].FirstBar <= song.Sections[i - 1].FirstBar) return false;
+  return (song.FinalBar + 1) * BarSeconds + 2.0 <= song.Length;
+}
+static_assert(std::size(Songs) == static_cast<std::size_t>(Song::Example) + 1, "a score per song");
+static_assert(IsWellFormed(Songs[0]) && IsWellFormed(Songs[1]),
+              "a score covers bars 0 to its final bar once, its sections start in order at bar 0 and the last "
+              "holds only the final bar");
+static_assert(Songs[static_cast<int>(Song::Example)].FinalBar * BarSeconds == 60.0, "the example's final hit at 60 s");
+
+const SongScore& ScoreOf(Song song) { return Songs[static_cast<int>(song)]; }
 
 }  // namespace
 
@@ -153,18 +240,24 @@ Melody MelodyOf(Tune tune) {
     case TuneB: return {MelodyB, static_cast<int>(std::size(MelodyB))};
     case TuneD: return {MelodyD, static_cast<int>(std::size(MelodyD))};
     case TuneHalf: return {MelodyHalf, static_cast<int>(std::size(MelodyHalf))};
+    case TuneE: return {MelodyE, static_cast<int>(std::size(MelodyE))};
+    case TuneC: return {MelodyC, static_cast<int>(std::size(MelodyC))};
     default: return {nullptr, 0};
   }
 }
 
-BarPlan PlanBar(int bar) {
-  assert(bar >= 0 && bar <= FinalBar);
-  const BarRun& run = *std::find_if(std::begin(Score), std::end(Score), [bar](const BarRun& r) { return bar <= r.Last; });
-  const Section part = SectionOfBar(bar);
-  const SectionSound& sound = SectionSounds[static_cast<int>(part)];
-  const int sectionBar = bar - FirstBarOf(part);
+int FinalBarOf(Song song) { return ScoreOf(song).FinalBar; }
+
+BarPlan PlanBar(Song song, int bar) {
+  const SongScore& score = ScoreOf(song);
+  assert(bar >= 0 && bar <= score.FinalBar);
+  const BarRun& run = *std::find_if(score.Runs, score.Runs + score.RunCount,
+                                    [bar](const BarRun& r) { return bar <= r.Last; });
+  const SectionSound& sound = *(std::find_if(score.Sections, score.Sections + score.SectionCount,
+                                             [bar](const SectionSound& s) { return bar < s.FirstBar; }) -
+                                1);
+  const int sectionBar = bar - sound.FirstBar;
   BarPlan p;
-  p.Part = part;
   p.Harmony = sound.Chords[bar % 4];
   p.PadLevel = sound.PadLevel.At(sectionBar);
   p.PadCutoffFrom = run.Break ? BreakPadCutoffFrom : sound.PadCutoffFrom.At(sectionBar);
@@ -182,6 +275,7 @@ BarPlan PlanBar(int bar) {
   p.Crash = run.Crash && bar == run.First;
   p.Riser = run.Riser && bar == run.Last;
   p.Break = run.Break;
+  p.FinalHit = bar == score.FinalBar;
   return p;
 }
 
@@ -197,3 +291,5 @@ void PadVoicing(const Chord& chord, int notes[3]) {
 int BassNote(const Chord& chord) { return 33 + (chord.Root - 9 + 12) % 12; }  // A1..G#2
 
 }  // namespace music
+
+double SongLength(Song song) { return music::ScoreOf(song).Length; }

@@ -1,7 +1,8 @@
-// The arrangement: which chords, tunes and patterns play in each bar. The song
+// The arrangement: which chords, tunes and patterns play in each bar. Each song
 // is written as two tables in Arrangement.cpp (a row per section for the
 // chords and the pad and arpeggio sound, a row per run of bars for the
-// patterns); PlanBar reads them into one bar's plan, which PlayBar performs.
+// patterns); PlanBar reads a song's tables into one bar's plan, which PlayBar
+// performs. Both songs go through the same PlanBar, PlayBar and mix-down.
 #pragma once
 
 #include "content/music/SongTime.h"
@@ -25,8 +26,9 @@ struct Melody {
 };
 
 // The four-bar tunes the lead and the bell play; named after the chords they
-// were written over (A: Am F C G, B: Am Dm F E, D: Dm Bb F A, Half: F G Am E).
-enum Tune { NoTune, TuneA, TuneB, TuneD, TuneHalf };
+// were written over (A: Am F C G, B: Am Dm F E, D: Dm Bb F A, Half: F G Am E,
+// E: Em C Am B, C: C D Bm Em).
+enum Tune { NoTune, TuneA, TuneB, TuneD, TuneHalf, TuneE, TuneC };
 
 // The notes of `tune`; NoTune has none.
 Melody MelodyOf(Tune tune);
@@ -47,7 +49,6 @@ enum HatPattern { NoHats, HatsOffBeats, HatsSixteenths, HatsOpen };
 
 // What plays in one bar.
 struct BarPlan {
-  Section Part = Section::Intro;
   Chord Harmony{9, true};
   float PadLevel = 0.0f, PadCutoffFrom = 1000.0f, PadCutoffTo = 1000.0f;
   ArpPattern Arp = NoArp;
@@ -62,10 +63,15 @@ struct BarPlan {
   bool Crash = false;  // cymbal on the downbeat
   bool Riser = false;  // noise sweep into the next bar
   bool Break = false;  // drums and bass drop out: the picture fades through black
+  bool FinalHit = false;  // the song's last bar: one hit whose voices decay to the end
 };
 
-// The plan of `bar`, 0 to FinalBar.
-BarPlan PlanBar(int bar);
+// The song's last bar, which holds only the final hit: bar 118 (221.25 s) of
+// Nocturne, bar 32 (60 s) of Example.
+int FinalBarOf(Song song);
+
+// The plan of bar `bar` of `song`, 0 to FinalBarOf(song).
+BarPlan PlanBar(Song song, int bar);
 
 // Chord tones (root, third, fifth) placed between A3 and G#4, so the pad
 // moves by small steps from chord to chord.

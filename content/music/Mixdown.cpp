@@ -1,4 +1,4 @@
-// The master stage: plays every bar of the plan on the band, runs the effects,
+// The master stage: plays every bar of a song's plan on the band, runs the effects,
 // sums the buses and shapes the result (saturation, fade-out, peak
 // normalisation) into the finished StereoSignal of RenderSoundtrack.
 #include <algorithm>
@@ -11,14 +11,15 @@
 #include "content/music/Effects.h"
 #include "content/music/PlayBar.h"
 
-StereoSignal RenderSoundtrack() {
+StereoSignal RenderSoundtrack(Song song) {
   using namespace music;
   FlushDenormals flushDenormals;
-  const std::size_t frames = ToFrame(SoundtrackLength);
+  const double length = SongLength(song);
+  const std::size_t frames = ToFrame(length);
   Buses buses(frames);
   {
     Band band(buses);
-    for (int bar = 0; bar <= FinalBar; ++bar) PlayBar(band, bar, PlanBar(bar));
+    for (int bar = 0; bar <= FinalBarOf(song); ++bar) PlayBar(band, bar, PlanBar(song, bar));
   }
   ApplyDelay(buses.DelaySend, buses.TonalLeft, buses.TonalRight);
   ApplyDucking(buses.KickFrames, buses.TonalLeft, buses.TonalRight);
@@ -45,7 +46,7 @@ StereoSignal RenderSoundtrack() {
   }
 
   // The last two seconds fade to true silence under the reverb tail.
-  const double fadeStart = SoundtrackLength - 2.0;
+  const double fadeStart = length - 2.0;
   const std::size_t fadeFirst = ToFrame(fadeStart);
   for (std::size_t i = fadeFirst; i < frames; ++i) {
     const float t = static_cast<float>(i - fadeFirst) / static_cast<float>(frames - fadeFirst);

@@ -67,7 +67,7 @@ bool EncodeMp3(const StereoSignal& signal, const char* mp3Path, std::string& err
   }
 
   std::vector<unsigned char> bytes;
-  bytes.reserve(static_cast<std::size_t>(SoundtrackBitRate * 1000.0 / 8.0 * SoundtrackLength * 1.05));
+  bytes.reserve(static_cast<std::size_t>(SoundtrackBitRate * 1000.0 / 8.0 * signal.Frames() / SoundtrackSampleRate * 1.05));
   constexpr int Chunk = 8192;
   std::vector<unsigned char> buffer(Chunk * 5 / 4 + 7200);
   for (std::size_t first = 0; first < signal.Frames(); first += Chunk) {
@@ -111,7 +111,7 @@ bool EncodeMp3(const StereoSignal& signal, const char* mp3Path, std::string& err
   return true;
 }
 
-bool WriteSoundtrack(const char* mp3Path, std::string& error) {
+bool WriteSoundtrack(const char* mp3Path, std::string& error, Song song) {
   // Probe the destination folder before spending the synthesis time.
   const std::string probe = std::string(mp3Path) + ".partial";
   FILE* file = std::fopen(probe.c_str(), "wb");
@@ -121,5 +121,5 @@ bool WriteSoundtrack(const char* mp3Path, std::string& error) {
   }
   std::fclose(file);
   std::remove(probe.c_str());
-  return EncodeMp3(RenderSoundtrack(), mp3Path, error);
+  return EncodeMp3(RenderSoundtrack(song), mp3Path, error);
 }

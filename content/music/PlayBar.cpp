@@ -1,8 +1,39 @@
 // The patterns behind the plan's names: which sixteenths each arpeggio, bass
-// line, drum pattern and tune plays, at which level, for one bar.
+// line, drum pattern and tune plays, at which level, for one bar; and the
+// song's kick and snare times gathered from the same drum patterns.
 #include "content/music/PlayBar.h"
 
+#include <algorithm>
+
 namespace music {
+
+DrumHits KicksOf(const BarPlan& p, int bar) {
+  DrumHits kicks;
+  auto hit = [&kicks](int step, float level) { kicks.Hits[kicks.Count++] = {step, level}; };
+  if (p.Kick == KickFour) {
+    for (int beat = 0; beat < 4; ++beat) hit(beat * 4, 1.0f);
+  } else if (p.Kick == KickHalfTime) {
+    hit(0, 1.0f);
+    hit(10, 0.8f);
+    if (bar % 2 == 1) hit(14, 0.6f);
+  }
+  return kicks;
+}
+
+DrumHits SnaresOf(const BarPlan& p, int bar) {
+  DrumHits snares;
+  auto hit = [&snares](int step, float level) { snares.Hits[snares.Count++] = {step, level}; };
+  if (p.Snare == SnareBackbeat) {
+    hit(4, 0.8f);
+    hit(12, 0.8f);
+    if (bar % 4 == 3) hit(15, 0.35f);  // pickup into the next pattern
+  } else if (p.Snare == SnareBeatThree) {
+    hit(8, 0.85f);
+  } else if (p.Snare == SnareRoll) {
+    for (int step = 8; step < StepsPerBar; ++step) hit(step, 0.2f + 0.08f * (step - 8));
+  }
+  return snares;
+}
 
 void PlayBar(Band& band, int bar, const BarPlan& p) {
   auto at = [bar](double step) { return StepTime(bar, step); };
@@ -12,7 +43,7 @@ void PlayBar(Band& band, int bar, const BarPlan& p) {
     int notes[4];
     PadVoicing(p.Harmony, notes);
     notes[3] = notes[0] + 12;
-    const bool last = p.Part == Section::Ending;
+    const bool last = p.FinalHit;
     band.Pad(at(0), last ? 0.6 : BarSeconds, notes, 4, 0.42f * p.PadLevel, p.PadCutoffFrom, p.PadCutoffTo,
              last ? 1.4f : 0.35f);
   }
@@ -62,22 +93,8 @@ void PlayBar(Band& band, int bar, const BarPlan& p) {
   }
 
   // Drums.
-  if (p.Kick == KickFour) {
-    for (int beat = 0; beat < 4; ++beat) band.Kick(at(beat * 4), 1.0f);
-  } else if (p.Kick == KickHalfTime) {
-    band.Kick(at(0), 1.0f);
-    band.Kick(at(10), 0.8f);
-    if (bar % 2 == 1) band.Kick(at(14), 0.6f);
-  }
-  if (p.Snare == SnareBackbeat) {
-    band.Snare(at(4), 0.8f);
-    band.Snare(at(12), 0.8f);
-    if (bar % 4 == 3) band.Snare(at(15), 0.35f);  // pickup into the next pattern
-  } else if (p.Snare == SnareBeatThree) {
-    band.Snare(at(8), 0.85f);
-  } else if (p.Snare == SnareRoll) {
-    for (int step = 8; step < StepsPerBar; ++step) band.Snare(at(step), 0.2f + 0.08f * (step - 8));
-  }
+  for (const DrumHit& kick : KicksOf(p, bar)) band.Kick(at(kick.Step), kick.Level);
+  for (const DrumHit& snare : SnaresOf(p, bar)) band.Snare(at(snare.Step), snare.Level);
   for (int step = 0; step < StepsPerBar; ++step) {
     const bool offBeat = step % 4 == 2;
     if (p.Hats == HatsOffBeats && offBeat) band.Hat(at(step), 0.32f, false);
@@ -105,13 +122,42 @@ void PlayBar(Band& band, int bar, const BarPlan& p) {
     }
   }
 
-  // The final hit: kick, a long low A and a bell on the tonic.
-  if (p.Part == Section::Ending) {
-    band.Kick(at(0), 1.0f);
+  // The final hit: kick, a long low root and a bell on the root (E5 to D#6)
+  // over its fifth below. It comes last in the bar, after the crash, and the
+  // order of the calls matters: the drums draw their noise from one sequence.
+  if (p.FinalHit) {
+    band.Kick(at(FinalHitKick.Step), FinalHitKick.Level);
     band.Bass(at(0), 0.8, BassNote(p.Harmony), 0.45f, 0.9f);
-    band.Bell(at(0), 81, 0.15f);
-    band.Bell(at(0), 76, 0.1f);
+    const int bellRoot = 76 + (p.Harmony.Root - 4 + 12) % 12;
+    band.Bell(at(0), bellRoot, 0.15f);
+    band.Bell(at(0), bellRoot - 5, 0.1f);
   }
 }
 
 }  // namespace music
+
+namespace {
+
+// The times of the hits `hitsOf` lists in every bar of `song`, in order.
+template <typename HitsOf>
+std::vector<double> DrumTimes(Song song, HitsOf hitsOf) {
+  std::vector<double> times;
+  for (int bar = 0; bar <= music::FinalBarOf(song); ++bar) {
+    const music::BarPlan plan = music::PlanBar(song, bar);
+    for (const music::DrumHit& hit : hitsOf(plan, bar)) times.push_back(music::StepTime(bar, hit.Step));
+  }
+  std::sort(times.begin(), times.end());  // the final hit's kick may join a pattern's
+  return times;
+}
+
+}  // namespace
+
+std::vector<double> KickTimes(Song song) {
+  return DrumTimes(song, [](const music::BarPlan& plan, int bar) {
+    music::DrumHits kicks = music::KicksOf(plan, bar);
+    if (plan.FinalHit) kicks.Hits[kicks.Count++] = music::FinalHitKick;
+    return kicks;
+  });
+}
+
+std::vector<double> SnareTimes(Song song) { return DrumTimes(song, music::SnaresOf); }
