@@ -160,8 +160,8 @@ constexpr BarRun NocturneScore[] = {
 constexpr SectionSound ExampleSections[] = {
     // first bar  chords  pad level        pad from     pad to       arp level       arp cutoff
     {0,           EmCAmB, {0.6f, 0.4f, 3}, {400, 300},  {700, 400},  {0.5f, 0.1f},   {900, 300}},   // intro
-    {4,           EmCAmB, {0.9f},          {1800},      {2400},      {0.8f},         {1800, 150}},  // build
-    {8,           EmCAmB, {0.8f},          {2400},      {3000},      {0.9f},         {2600}},       // groove
+    {4,           EmCAmB, {0.8f},          {1800},      {2400},      {0.7f},         {1800, 150}},  // build
+    {8,           EmCAmB, {0.7f},          {2200},      {2800},      {0.8f},         {2400}},       // groove
     {16,          CDBmEm, {1.0f},          {3500},      {4500},      {1.0f},         {3600}},       // drop
     {30,          EmCAmB, {1.1f},          {2000},      {1400},      {0.7f},         {1600}},       // outro
     {32,          EmOnly, {1.2f},          {3000},      {600},       {},             {}},           // ending
@@ -174,7 +174,7 @@ constexpr BarRun ExampleScore[] = {
     // Build: the kick on every beat, off-beat hats and bass; the bell hints at the tune.
     {4, 7,     ArpSixteenths, BassOffBeats, KickFour,     NoSnare,        HatsOffBeats,   NoTune,   false, TuneE,    true,  false, false},
     // Groove: the snare on two and four, the lead takes the tune.
-    {8, 14,    ArpSixteenths, BassOctaves,  KickFour,     SnareBackbeat,  HatsSixteenths, TuneE,    false, NoTune,   true,  false, false},
+    {8, 14,    ArpSixteenths, BassOffBeats, KickFour,     SnareBackbeat,  HatsSixteenths, TuneE,    false, NoTune,   true,  false, false},
     // Break: drums and bass out, a snare roll and a sweep into the drop.
     {15, 15,   ArpSixteenths, NoBass,       NoKick,       SnareRoll,      NoHats,         NoTune,   false, NoTune,   false, true,  true},
     // Drop at 30 s: new chords, rolling bass, the second tune doubled over the climbing arpeggio.
