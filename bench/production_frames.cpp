@@ -4,6 +4,10 @@
 // replaced by an empty one (same cameras, nothing to draw): the floor of the compositor,
 // the render-target passes and the read-back.
 //   cd build && ./bench-production [FRAMES]      (default 300)
+//   cd build && ./bench-production --production FILE [FRAMES]
+// With --production, FILE's frames (evenly spaced over its own length) take turns with the
+// built-in production's, twice, and the steady medians are compared: what a production of
+// one's own costs beside the built-in one on the same machine at the same moment.
 // The two sets alternate frame by frame and are rendered twice: the first pass is what the
 // demo meets (the GL driver compiles a program for each new combination of state), the
 // second the steady cost. In the second pass a third task takes turns with them: a
@@ -249,13 +253,61 @@ bool WriteEmptyScenes(const std::filesystem::path& folder) {
   return true;
 }
 
+// `frames` times evenly spaced over 0..end.
+std::vector<int32_t> EvenlySpaced(int32_t end, int frames) {
+  std::vector<int32_t> times;
+  for (int i = 0; i < frames; ++i) times.push_back(static_cast<int32_t>(static_cast<int64_t>(end) * i / frames));
+  return times;
+}
+
+// The production in `file` beside the built-in one, frame for frame in turns.
+int CompareWith(const char* file, int frames) {
+  ProductionDescription own;
+  std::string error;
+  if (!ReadProductionFile(file, own, error)) {
+    std::fprintf(stderr, "bench-production: %s\n", error.c_str());
+    return 1;
+  }
+  Session builtIn;
+  Session other;
+  if (!builtIn.Open() || !other.Open(own)) return 1;
+  const std::vector<int32_t> builtInTimes = EvenlySpaced(ProductionEnd, frames);
+  const std::vector<int32_t> ownTimes = EvenlySpaced(own.End, frames);
+  std::vector<uint8_t> pixels(static_cast<size_t>(builtIn.Width()) * builtIn.Height() * 4);
+  Timing builtInTiming[2];
+  Timing ownTiming[2];
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < frames; ++i) {
+      TimeFrame(builtIn, builtInTimes[static_cast<size_t>(i)], pixels, builtInTiming[pass]);
+      TimeFrame(other, ownTimes[static_cast<size_t>(i)], pixels, ownTiming[pass]);
+    }
+  }
+  std::printf("\nbench-production: %d frames of each, evenly spaced over its own length, in turns, 1024x768, "
+              "SDL video driver %s\n", frames, std::getenv("SDL_VIDEODRIVER"));
+  std::printf("%-28s %9s %9s %9s %9s %12s\n", "ms per frame", "median", "p99", "render", "render p99",
+              "polygons");
+  const std::string label = std::string(own.Name) + ", second pass";
+  Report("built-in, second pass", builtInTiming[1], static_cast<size_t>(frames));
+  Report(label.c_str(), ownTiming[1], static_cast<size_t>(frames));
+  const double ratio = Percentile(ownTiming[1].FrameMs, 0.5) / Percentile(builtInTiming[1].FrameMs, 0.5);
+  std::printf("(median and p99 include the 1024x768 read-back; render = Render + glFinish)\n");
+  std::printf("\n%s median / built-in median %.2f\n", own.Name.c_str(), ratio);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* productionFile = nullptr;
+  if (argc > 2 && std::string(argv[1]) == "--production") {
+    productionFile = argv[2];
+    argv += 2;
+    argc -= 2;
+  }
   const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
   char firstUseLine[512];
   if (frames < 1) {
-    std::fprintf(stderr, "usage: bench-production [FRAMES]\n");
+    std::fprintf(stderr, "usage: bench-production [--production FILE] [FRAMES]\n");
     return 1;
   }
   const std::filesystem::path home = std::filesystem::current_path();
@@ -266,9 +318,9 @@ int main(int argc, char** argv) {
   }
   // The headless driver, so that figures do not depend on a display server.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (productionFile) return CompareWith(productionFile, frames);
 
-  std::vector<int32_t> times;
-  for (int i = 0; i < frames; ++i) times.push_back(static_cast<int32_t>(static_cast<int64_t>(ProductionEnd) * i / frames));
+  const std::vector<int32_t> times = EvenlySpaced(ProductionEnd, frames);
 
   // The first use of each layer, on a renderer of its own so that the passes below start
   // from nothing drawn.

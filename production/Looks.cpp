@@ -148,7 +148,7 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
     std::vector<std::string> sources;
     if (!EffectSources(production.Post, sources, error)) return false;
     Post = std::make_unique<PictureEffects>();
-    if (!Post->Build(production.Post, sources, windowWidth, windowHeight, false, &TrackUniforms, error) ||
+    if (!Post->BuildForWindow(production.Post, sources, windowWidth, windowHeight, &TrackUniforms, error) ||
         !BindTracked(production.Post, Post->Chain(), tracks, "post", error)) {
       return false;
     }

@@ -1,6 +1,7 @@
 // PictureEffects: an effect chain over a picture drawn elsewhere: a scene layer's render
 // target (its effects) or the whole composited window (the production's post effects). Owns
-// the chain and the RGBA16F copy it starts from, made at build time. The production calls
+// the chain, the RGBA16F copy it starts from and, for the window, an RGBA8 copy of the
+// back buffer, all made at build time. The production calls
 // ApplyToTexture after a scene layer's pass, and ApplyToWindow after the last composite,
 // before the window shows the frame or it is read back.
 #pragma once
@@ -20,6 +21,10 @@ class PictureEffects {
   // coverage (a transparent scene layer), carried through the chain premultiplied.
   bool Build(const std::vector<EffectSettings>& effects, const std::vector<std::string>& sources, int width,
              int height, bool transparent, const std::vector<std::string>* tracks, std::string& error);
+  // The same for the window's picture (opaque), with the copy of the back buffer it reads.
+  bool BuildForWindow(const std::vector<EffectSettings>& effects, const std::vector<std::string>& sources,
+                      int width, int height, const std::vector<std::string>* tracks, std::string& error);
+  ~PictureEffects();
   bool Empty() const { return Effects.Empty(); }
   EffectChain& Chain() { return Effects; }
 
@@ -28,11 +33,15 @@ class PictureEffects {
   void ApplyToTexture(LookContext& context, GLuint texture, const ShaderInputs& inputs);
   // Runs the chain over the back buffer of the window whose context is current (the
   // framebuffer bound now, width x height from its origin) and writes the result back.
+  // Built with BuildForWindow.
   void ApplyToWindow(LookContext& context, const ShaderInputs& inputs);
   void Clear(LookContext& context);
 
  private:
   EffectChain Effects;
+  // The steps between a picture in an RGBA8 texture and the chain's result written back.
+  void Convert(LookContext& context, GLuint texture);
   FloatPicture Source;
+  GLuint WindowCopy = 0;  // RGBA8, the window's size; 0 unless built for the window
   bool Transparent = false;
 };

@@ -278,8 +278,8 @@ TEST_F(EffectTest, PostEffectsCoverTheWholeWindow) {
   ASSERT_TRUE(BuildLayer(grey, "void mainImage(out vec4 o, in vec2 p) { o = vec4(0.5, 0.5, 0.5, 1.0); }"));
   PictureEffects post;
   std::string error;
-  ASSERT_TRUE(post.Build({Effect("grade", {{"lift", {0.2f, 0.2f, 0.2f}}})}, {}, WindowWidth, WindowHeight, false,
-                         nullptr, error))
+  ASSERT_TRUE(post.BuildForWindow({Effect("grade", {{"lift", {0.2f, 0.2f, 0.2f}}})}, {}, WindowWidth, WindowHeight,
+                                  nullptr, error))
       << error;
   BeginComposite(WindowWidth, WindowHeight);
   DrawLayer(grey, ShaderInputs{});

@@ -62,7 +62,7 @@ TEST_F(LookTest, ASteadyFrameAllocatesNothingAndMakesNoGlObject) {
   PictureEffects sceneEffects;
   ASSERT_TRUE(sceneEffects.Build(everything, sources, TargetWidth, TargetHeight, true, &tracks, error)) << error;
   PictureEffects post;
-  ASSERT_TRUE(post.Build(everything, sources, WindowWidth, WindowHeight, false, &tracks, error)) << error;
+  ASSERT_TRUE(post.BuildForWindow(everything, sources, WindowWidth, WindowHeight, &tracks, error)) << error;
   SpectrumTexture spectrum;
   spectrum.Create(512, 2);
   const std::vector<uint8_t> bytes(1024, 100);
