@@ -175,7 +175,10 @@ void Session::RenderInOrder(float seconds) {
 
 void Session::Finish() { FinishFrame(); }
 
-void Session::ReadBack(uint8_t* pixels) { ReadBackFrame(Width(), Height(), pixels); }
+void Session::ReadBack(uint8_t* pixels) {
+  if (View) View->MakeCurrent();
+  ReadBackFrame(Width(), Height(), pixels);
+}
 
 int Session::RenderFrame(int32_t time, uint8_t* pixels) {
   const int polyCount = Render(time);
@@ -261,6 +264,7 @@ bool Session::Frame() {
   const uint32_t elapsed = Host.Ticks() - StartTicks;
   // The frame at or past the end is still rendered and shown; the loop ends before the next.
   if (Rules == Clock::RunsOut) ReachedEnd = static_cast<uint32_t>(time) >= static_cast<uint32_t>(Description.End);
+  View->MakeCurrent();  // as in Render: another session's window may have been current
   PolyCount = Current ? Current->Render(time) : 0;
   if (ShowStrip) Strip.Draw(View->Width(), View->Height(), time, LoopStart, LoopEnd);
   // Unsigned difference: correct across a wrap of the millisecond counter.

@@ -143,20 +143,24 @@ TEST(Example, ThePlayerShowsWhatDemoFrameShows) {
   Session still(platform, console);
   ASSERT_TRUE(still.Open(example));
 
-  for (int32_t time : {36000, 52000}) {
-    // The player as an author starts it there, paused.
-    ScriptedSdlPlatform backend;
-    std::vector<std::string> musicLog;
-    FakeMusic music(musicLog, &backend);
-    Session player(backend, console);
-    ASSERT_TRUE(player.OpenWindow(example, Session::Show::Hidden));
-    player.EnableAuthoring(ExampleFile);  // the player's keys
-    ASSERT_TRUE(player.Build());
-    player.UseClock(music, Session::Clock::Steered);
-    player.Start(time);
-    ASSERT_TRUE(player.Frame());
-    backend.QueueKey(KeySpace);
-    ASSERT_TRUE(player.Frame());
+  // The player as an author uses it: paused at 36 s, then ten seconds on with Page Down.
+  ScriptedSdlPlatform backend;
+  std::vector<std::string> musicLog;
+  FakeMusic music(musicLog, &backend);
+  Session player(backend, console);
+  ASSERT_TRUE(player.OpenWindow(example, Session::Show::Hidden));
+  player.EnableAuthoring(ExampleFile);  // the player's keys
+  ASSERT_TRUE(player.Build());
+  player.UseClock(music, Session::Clock::Steered);
+  player.Start(36000);
+  ASSERT_TRUE(player.Frame());
+  backend.QueueKey(KeySpace);
+  ASSERT_TRUE(player.Frame());
+  for (int32_t time : {36000, 46000}) {
+    if (time != 36000) {
+      backend.QueueKey(KeyPageDown);
+      ASSERT_TRUE(player.Frame());
+    }
     ASSERT_TRUE(player.Paused());
     ASSERT_EQ(player.LastFrameTime(), time);
     std::vector<uint8_t> shown(static_cast<size_t>(player.Width()) * player.Height() * 4);
