@@ -30,6 +30,11 @@
 
 namespace {
 
+// The session whose window's context it made current last. Several sessions may live side
+// by side in one process (the tests, the benchmark's comparison): a frame or a read-back
+// makes its own window current again only when another's was made current since.
+const Session* SessionWithContext = nullptr;
+
 constexpr uint32_t PausedNapMs = 10;  // while nothing changes on a paused picture
 
 // The GL work of a reload done in one frame, at most (and at least one piece of it): small
@@ -88,7 +93,7 @@ bool Session::OpenWindow(const ProductionDescription& production, Show show) {
   View = InitOpenGL(Host, Description.Name.c_str(), show == Show::Fullscreen, Console, Description.WindowWidth,
                     Description.WindowHeight);
   if (!View) return false;
-  View->MakeCurrent();
+  MakeWindowCurrent();
   if (show != Show::Hidden) View->Show();
   PresentBlank();
   return true;
@@ -151,7 +156,15 @@ void Session::ReleaseScript() {
   Current.reset();
 }
 
-void Session::CloseWindow() { KillOpenGL(View, Console); }
+void Session::CloseWindow() {
+  if (SessionWithContext == this) SessionWithContext = nullptr;
+  KillOpenGL(View, Console);
+}
+
+void Session::MakeWindowCurrent() {
+  View->MakeCurrent();
+  SessionWithContext = this;
+}
 
 int Session::Width() const { return View ? View->Width() : 0; }
 
@@ -163,7 +176,7 @@ int Session::Render(int32_t time) {
   if (!Current || !View) return 0;
   // Several sessions may live side by side (the benchmark alternates two): the Script
   // expects its window's context current.
-  View->MakeCurrent();
+  MakeWindowCurrent();
   if (!InOrder) Current->ClearHistories();
   return Current->Render(time);
 }
@@ -176,7 +189,7 @@ void Session::RenderInOrder(float seconds) {
 void Session::Finish() { FinishFrame(); }
 
 void Session::ReadBack(uint8_t* pixels) {
-  if (View) View->MakeCurrent();
+  if (View && SessionWithContext != this) MakeWindowCurrent();
   ReadBackFrame(Width(), Height(), pixels);
 }
 
@@ -264,7 +277,8 @@ bool Session::Frame() {
   const uint32_t elapsed = Host.Ticks() - StartTicks;
   // The frame at or past the end is still rendered and shown; the loop ends before the next.
   if (Rules == Clock::RunsOut) ReachedEnd = static_cast<uint32_t>(time) >= static_cast<uint32_t>(Description.End);
-  View->MakeCurrent();  // as in Render: another session's window may have been current
+  // Another session's window may have been made current since this one's last frame.
+  if (SessionWithContext != this) MakeWindowCurrent();
   PolyCount = Current ? Current->Render(time) : 0;
   if (ShowStrip) Strip.Draw(View->Width(), View->Height(), time, LoopStart, LoopEnd);
   // Unsigned difference: correct across a wrap of the millisecond counter.
@@ -470,13 +484,13 @@ void Session::AdvanceReload() {
     }
     Building = std::make_unique<NextVersion>(*Update, *Current, Description, *View);
   }
-  View->MakeCurrent();
+  MakeWindowCurrent();
   if (!Building->Step(ReloadShareOfAFrame)) return;
   if (Building->Refused()) {
     Console << "demo-player: keeping the last good version" << std::endl;
     Building.reset();
     Update.reset();
-    View->MakeCurrent();
+    MakeWindowCurrent();
     Reloader->Finished(false);
     return;
   }
@@ -502,7 +516,7 @@ void Session::TakeOver() {
     }
   }
   Current = std::move(next);
-  View->MakeCurrent();
+  MakeWindowCurrent();
   Description = std::move(Update->Production);
   SetStrip();
   if (Link) RequestTracks();

@@ -161,6 +161,8 @@ class Session {
 
  private:
   void OpenMusic();
+  // Makes the window's context current and remembers this session as the one that did.
+  void MakeWindowCurrent();
   void Seek(int32_t time);
   void TogglePause();
   // Starts watching the files once the playing version is built.
