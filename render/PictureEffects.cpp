@@ -62,8 +62,8 @@ void PictureEffects::ApplyToTexture(LookContext& context, GLuint texture, const 
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
   }
-  Run(context, texture, PassPicture(texture, Width, Height, Transparent ? OutputAlpha::Unpremultiply : OutputAlpha::Opaque),
-      inputs);
+  const OutputAlpha alpha = Transparent ? OutputAlpha::Unpremultiply : OutputAlpha::Opaque;
+  Run(context, texture, PassPicture(texture, Width, Height, alpha), inputs);
   if (!Transparent) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ALPHA);
