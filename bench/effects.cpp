@@ -1,7 +1,8 @@
 // bench-effects: what each built-in effect costs on the machine's GL, at the production's
 // target size (1024 x 512) and the window's (1024 x 768, as a post effect), beside a plain
 // copy pass of the same size; then a typical shader layer (a raymarched tunnel) at scales 1
-// and 0.5, with its output into a render target. Each figure is the median of timed runs,
+// and 0.5, with its output into a render target; then whole chains as the production runs
+// them, from an RGBA8 picture back into it, conversion and write-back included. Each figure is the median of timed runs,
 // each run ended by glFinish. Runs headless on the offscreen driver when there is no display.
 //   build/bench-effects [runs]
 #include <GL/gl.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "render/EffectChain.h"
 #include "render/FloatPicture.h"
 #include "render/LookContext.h"
+#include "render/PictureEffects.h"
 #include "render/ShaderLayer.h"
 #include "timeline/EffectTable.h"
 
@@ -188,6 +191,54 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 2; ++i) {
         std::printf("  scale %.2f (%d x %d): %8.2f ms (%4.1fx copy)\n", scales[i], layers[i].Width(),
                     layers[i].Height(), ms[i], ms[i] / copyMs[0]);
+      }
+    }
+    // Whole chains over an RGBA8 picture, as a scene layer's and the window's effects run.
+    if (target.Texture() != 0) {
+      window.MakeCurrent();
+      std::printf("chains from an RGBA8 picture back into it (conversion and write-back included):\n");
+      struct ChainCase {
+        const char* Name;
+        std::vector<const char*> Effects;
+        int Kind;  // 0: opaque layer, 1: transparent layer, 2: window
+      };
+      const std::vector<ChainCase> cases = {
+          {"layer, opaque: grade", {"grade"}, 0},
+          {"layer, opaque: grade, vignette", {"grade", "vignette"}, 0},
+          {"layer, transparent: grade", {"grade"}, 1},
+          {"layer, transparent: feedback, bloom", {"feedback", "bloom"}, 1},
+          {"window: grade", {"grade"}, 2},
+          {"window: grade, vignette, grain", {"grade", "vignette", "grain"}, 2},
+          {"window: bloom", {"bloom"}, 2},
+      };
+      std::vector<std::unique_ptr<PictureEffects>> chains;
+      std::vector<std::function<void()>> steps;
+      ShaderInputs inputs;
+      inputs.TimeDelta = 1.0f / 60.0f;
+      for (const ChainCase& c : cases) {
+        std::vector<EffectSettings> effects;
+        for (const char* name : c.Effects) effects.push_back(DefaultEffect(*FindEffectKind(name)));
+        chains.push_back(std::make_unique<PictureEffects>());
+        PictureEffects& chain = *chains.back();
+        const bool built = c.Kind == 2 ? chain.BuildForWindow(effects, {}, 1024, 768, nullptr, error)
+                                       : chain.Build(effects, {}, 1024, 512, c.Kind == 1, nullptr, error);
+        if (!built) {
+          std::fprintf(stderr, "bench-effects: %s: %s\n", c.Name, error.c_str());
+          exitCode = 1;
+        }
+        const GLuint texture = target.Texture();
+        const int kind = c.Kind;
+        steps.push_back([&, &chain = chain, texture, kind] {
+          if (kind == 2) {
+            chain.ApplyToWindow(context, inputs);
+          } else {
+            chain.ApplyToTexture(context, texture, inputs);
+          }
+        });
+      }
+      const std::vector<double> ms = Milliseconds(runs, steps);
+      for (size_t k = 0; k < cases.size(); ++k) {
+        std::printf("  %-38s %8.2f ms (%4.1fx copy)\n", cases[k].Name, ms[k], ms[k] / copyMs[cases[k].Kind == 2 ? 1 : 0]);
       }
     }
     window.MakeCurrent();

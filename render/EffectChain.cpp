@@ -23,13 +23,21 @@ bool EffectChain::Build(const std::vector<EffectSettings>& effects, const std::v
   return true;
 }
 
-const FloatPicture& EffectChain::Run(LookContext& context, const FloatPicture& input, const ShaderInputs& inputs) {
-  const FloatPicture* current = &input;
+PassPicture EffectChain::Run(LookContext& context, const PassPicture& input, const ShaderInputs& inputs,
+                             const PassPicture* final) {
+  PassPicture current = input;
   for (size_t i = 0; i < Passes.size(); ++i) {
-    FloatPicture& output = current == &Scratch[0] ? Scratch[1] : Scratch[0];
-    current = &Passes[i]->Apply(context, *current, output, inputs, EffectValues[i].data());
+    PassPicture output = current.Texture == Scratch[0].Texture() ? Scratch[1] : Scratch[0];
+    // Every pass costs a whole picture's fill on a software renderer, so the last effect draws
+    // straight into the final target rather than into a scratch picture copied there after;
+    // not when it reads that target (the only effect over a layer's own texture). An effect
+    // that keeps its result (feedback's history) or leaves it reduced (a blur) returns its own
+    // picture, which the caller still copies.
+    const bool last = i + 1 == Passes.size();
+    if (last && final && current.Texture != final->Texture) output = *final;
+    current = Passes[i]->Apply(context, current, output, inputs, EffectValues[i].data());
   }
-  return *current;
+  return current;
 }
 
 void EffectChain::Clear(LookContext& context) {

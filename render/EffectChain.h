@@ -22,11 +22,14 @@ class EffectChain {
   bool Empty() const { return Passes.empty(); }
   int Size() const { return static_cast<int>(Passes.size()); }
 
-  // Runs every effect over `input`; returns the picture that holds the result (`input` itself
-  // when the chain is empty). It may be smaller than the chain's size (a blur last): read it
-  // scaled, linear, as LookContext::Output does. Between LookContext::Begin and End; allocates
-  // nothing.
-  const FloatPicture& Run(LookContext& context, const FloatPicture& input, const ShaderInputs& inputs);
+  // Runs every effect over `input` (a float picture, or an RGBA8 texture read as it is);
+  // returns the picture that holds the result (`input` itself when the chain is empty). With
+  // a `final` target (the chain's size), the last effect draws there by its alpha rule when it
+  // can, and the result is `final`; otherwise the result may be smaller than the chain's size
+  // (a blur last): read it scaled, linear, as LookContext::Output does. Between
+  // LookContext::Begin and End; allocates nothing.
+  PassPicture Run(LookContext& context, const PassPicture& input, const ShaderInputs& inputs,
+                  const PassPicture* final = nullptr);
   // Clears the histories of the effects that keep one.
   void Clear(LookContext& context);
 

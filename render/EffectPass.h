@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "render/LookContext.h"
 #include "render/ShaderInputs.h"
 
-class FloatPicture;
-class LookContext;
 struct EffectSettings;
 
 class EffectPass {
  public:
   virtual ~EffectPass() = default;
   // Draws `input` through the effect, with the effect's current `values` (its settings' Values
-  // layout), into `output` (the chain's size) or into a picture of its own (a history, or a
-  // reduced picture that readers scale up as they sample it), and returns the one that holds
-  // the result. Inputs may be of any size: passes sample them by their own pixel's place
+  // layout), into `output` (the chain's size; its last draw there, by output's alpha rule) or
+  // into a picture of its own (a history, or a reduced picture that readers scale up as they
+  // sample it), and returns the one that holds the result (`input` itself when it changes
+  // nothing). Inputs may be of any size: passes sample them by their own pixel's place
   // (fragCoord / iResolution). Premultiplied colour in and out. Called between
   // LookContext::Begin and End; allocates nothing.
-  virtual const FloatPicture& Apply(LookContext& context, const FloatPicture& input, FloatPicture& output,
-                     const ShaderInputs& inputs, const float* values) = 0;
+  virtual PassPicture Apply(LookContext& context, const PassPicture& input, const PassPicture& output,
+                            const ShaderInputs& inputs, const float* values) = 0;
   // Forgets any history (feedback); the next Apply starts from nothing.
   virtual void Clear(LookContext& /*context*/) {}
 };

@@ -10,14 +10,10 @@ namespace {
 
 using namespace gl33;
 
-// Mode 0 copies, 1 forces alpha to 1, 2 divides the colour by its coverage, 3 multiplies it.
-const char* const OutputSource = R"(uniform int Mode;
-void mainImage(out vec4 fragColor, in vec2 fragCoord) {
-  vec4 c = texture(iChannel0, fragCoord / iResolution.xy);
-  if (Mode == 1) c.a = 1.0;
-  if (Mode == 2) c = c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0);
-  if (Mode == 3) c.rgb *= c.a;
-  fragColor = c;  // fixed-point targets clamp it themselves; float pictures keep it
+// A copy; the engine's main applies the OutputAlpha rule. Fixed-point targets clamp the
+// colour themselves; float pictures keep it.
+const char* const OutputSource = R"(void mainImage(out vec4 fragColor, in vec2 fragCoord) {
+  fragColor = texture(iChannel0, fragCoord / iResolution.xy);
 }
 )";
 
@@ -69,9 +65,7 @@ bool LookContext::Create(Platform& platform, std::string& error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
   glBindTexture(GL_TEXTURE_2D, 0);
 
-  if (!OutputProgram.Build("(engine output pass)", OutputSource, {}, {}, ShaderOutput::AsWritten, error)) return false;
-  OutputMode = OutputProgram.Location("Mode");
-  return true;
+  return OutputProgram.Build("(engine output pass)", OutputSource, {}, {}, ShaderOutput::AsWritten, error);
 }
 
 void LookContext::Begin() {
@@ -108,7 +102,13 @@ void LookContext::Target(GLuint texture, int width, int height) {
   glViewport(0, 0, width, height);
 }
 
-void LookContext::Target(FloatPicture& picture) { Target(picture.Texture(), picture.Width(), picture.Height()); }
+void LookContext::Target(const PassPicture& picture) {
+  if (picture.Texture == 0) {
+    TargetSaved(picture.Width, picture.Height);
+  } else {
+    Target(picture.Texture, picture.Width, picture.Height);
+  }
+}
 
 void LookContext::TargetSaved(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(SavedFramebuffer));
@@ -124,16 +124,19 @@ void LookContext::ClearTarget() {
 
 void LookContext::Output(const ChannelInput& picture, OutputAlpha alpha, int targetWidth, int targetHeight) {
   ChannelInput channels[ChannelCount] = {picture, Black(), Black(), Black()};
-  OutputProgram.Use(ShaderInputs{}, static_cast<float>(targetWidth), static_cast<float>(targetHeight), channels);
-  glUniform1i(OutputMode, static_cast<int>(alpha));
+  OutputProgram.Use(ShaderInputs{}, static_cast<float>(targetWidth), static_cast<float>(targetHeight), channels,
+                    alpha);
   DrawQuad();
 }
 
 ChannelInput LookContext::Black() const { return Channel(BlackTexture, 1, 1, ChannelSampling::Nearest); }
 
-ChannelInput LookContext::Channel(const FloatPicture& picture) const {
-  return Channel(picture.Texture(), picture.Width(), picture.Height(), ChannelSampling::ClampLinear);
+ChannelInput LookContext::Channel(const PassPicture& picture) const {
+  return Channel(picture.Texture, picture.Width, picture.Height, ChannelSampling::ClampLinear);
 }
+
+PassPicture::PassPicture(const FloatPicture& picture)
+    : Texture(picture.Texture()), Width(picture.Width()), Height(picture.Height()) {}
 
 ChannelInput LookContext::Channel(GLuint texture, int width, int height, ChannelSampling sampling) const {
   ChannelInput input;

@@ -22,12 +22,19 @@ enum class ChannelSampling {
   Nearest,          // the spectrum
 };
 
-// How a picture is written out by LookContext::Output.
-enum class OutputAlpha {
-  Copy,           // as it is (a plain copy)
-  Opaque,         // alpha 1
-  Unpremultiply,  // premultiplied colour back to colour and coverage, for the compositor's blend
-  Premultiply,    // colour and coverage (a render target's picture) to premultiplied colour
+// A picture a pass reads or draws into, not owned: a float picture, an RGBA8 texture (the
+// picture a chain starts from or ends in) or, with texture 0, the framebuffer saved at Begin
+// (drawn into, never read). `Alpha` is how passes write into it: Copy for float pictures, the
+// write-out's rule for a chain's final target.
+struct PassPicture {
+  PassPicture() = default;
+  PassPicture(const FloatPicture& picture);  // NOLINT(google-explicit-constructor): one as it is
+  PassPicture(GLuint texture, int width, int height, OutputAlpha alpha)
+      : Texture(texture), Width(width), Height(height), Alpha(alpha) {}
+  GLuint Texture = 0;
+  int Width = 0;
+  int Height = 0;
+  OutputAlpha Alpha = OutputAlpha::Copy;
 };
 
 class LookContext {
@@ -50,7 +57,8 @@ class LookContext {
 
   // Directs drawing into `texture` (width x height), through the context's framebuffer.
   void Target(GLuint texture, int width, int height);
-  void Target(FloatPicture& picture);
+  // Into `picture`: its texture, or the framebuffer saved at Begin when it has none.
+  void Target(const PassPicture& picture);
   // Directs drawing to the framebuffer that was bound at Begin (the window's back buffer,
   // or a render target's surface), at width x height.
   void TargetSaved(int width, int height);
@@ -66,7 +74,7 @@ class LookContext {
   // An input that reads transparent black (an inactive layer's channel).
   ChannelInput Black() const;
   // `picture` as a channel input, clamped and linear.
-  ChannelInput Channel(const FloatPicture& picture) const;
+  ChannelInput Channel(const PassPicture& picture) const;
   // Any texture of width x height as a channel input, read as `sampling` says.
   ChannelInput Channel(GLuint texture, int width, int height, ChannelSampling sampling) const;
 
@@ -77,7 +85,6 @@ class LookContext {
   GLuint Samplers[3] = {};
   GLuint BlackTexture = 0;  // owned: 1 x 1 transparent black
   ShaderProgram OutputProgram;
-  GLint OutputMode = -1;
   GLint SavedViewport[4] = {};
   GLint SavedFramebuffer = 0;
   int Depth = 0;  // Begin calls not yet ended

@@ -1,7 +1,7 @@
 // PictureEffects: an effect chain over a picture drawn elsewhere: a scene layer's render
 // target (its effects) or the whole composited window (the production's post effects). Owns
-// the chain, the RGBA16F copy it starts from and, for the window, an RGBA8 copy of the
-// back buffer, all made at build time. The production calls
+// the chain, the RGBA16F copy a transparent picture starts from and, for the window, an RGBA8
+// copy of the back buffer, all made at build time. The production calls
 // ApplyToTexture after a scene layer's pass, and ApplyToWindow after the last composite,
 // before the window shows the frame or it is read back.
 #pragma once
@@ -39,9 +39,11 @@ class PictureEffects {
 
  private:
   EffectChain Effects;
-  // The steps between a picture in an RGBA8 texture and the chain's result written back.
-  void Convert(LookContext& context, GLuint texture);
-  FloatPicture Source;
-  GLuint WindowCopy = 0;  // RGBA8, the window's size; 0 unless built for the window
+  // The chain over the picture in `texture` (RGBA8), its result written into `final`.
+  void Run(LookContext& context, GLuint texture, const PassPicture& final, const ShaderInputs& inputs);
+  FloatPicture Source;    // premultiplied, made only for a transparent picture
+  GLuint WindowCopy = 0;  // RGBA8, the window's size, alpha read as 1; 0 unless built for the window
+  int Width = 0;
+  int Height = 0;
   bool Transparent = false;
 };

@@ -39,7 +39,7 @@ ChannelInput ShaderLayer::PreviousChannel(const LookContext& context) const {
 
 ChannelInput ShaderLayer::PictureChannel(const LookContext& context) const {
   // The layer's own size, even when its last effect left a reduced picture.
-  return context.Channel(Result->Texture(), Width(), Height(), ChannelSampling::ClampLinear);
+  return context.Channel(Result.Texture, Width(), Height(), ChannelSampling::ClampLinear);
 }
 
 void ShaderLayer::Draw(LookContext& context, const ShaderInputs& inputs, const ChannelInput* channels) {
@@ -50,13 +50,13 @@ void ShaderLayer::Draw(LookContext& context, const ShaderInputs& inputs, const C
   Program.Use(frame, static_cast<float>(picture.Width()), static_cast<float>(picture.Height()), channels);
   context.DrawQuad();
   Latest = 1 - Latest;
-  Result = &Effects.Run(context, picture, frame);
+  Result = Effects.Run(context, picture, frame);
   ++FrameCount;
 }
 
 void ShaderLayer::Output(LookContext& context, GLuint targetTexture) {
   context.Target(targetTexture, TargetWidth, TargetHeight);
-  context.Output(context.Channel(*Result), Transparent ? OutputAlpha::Unpremultiply : OutputAlpha::Opaque,
+  context.Output(context.Channel(Result), Transparent ? OutputAlpha::Unpremultiply : OutputAlpha::Opaque,
                  TargetWidth, TargetHeight);
 }
 
@@ -66,7 +66,7 @@ void ShaderLayer::Clear(LookContext& context) {
     context.ClearTarget();
   }
   Latest = 0;
-  Result = &Pictures[0];
+  Result = Pictures[0];
   FrameCount = 0;
   Effects.Clear(context);
 }

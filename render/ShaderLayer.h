@@ -40,7 +40,7 @@ class ShaderLayer {
   ChannelInput PreviousChannel(const LookContext& context) const;
   // This frame's picture after its effects (premultiplied), for other layers' channels.
   ChannelInput PictureChannel(const LookContext& context) const;
-  const FloatPicture& Picture() const { return *Result; }
+  PassPicture Picture() const { return Result; }
 
   // Draws a new frame: the shader with `channels` (ChannelCount inputs; iFrame is this layer's
   // count, which then advances), then its effects. Between LookContext::Begin and End.
@@ -66,7 +66,7 @@ class ShaderLayer {
   int TargetHeight = 0;
   FloatPicture Pictures[2];  // the shader's output, this frame's and the previous one in turn
   int Latest = 0;            // the one the last Draw wrote
-  const FloatPicture* Result = &Pictures[0];
+  PassPicture Result;  // after the effects: one of Pictures, or a picture of the chain's
   EffectChain Effects;
   int FrameCount = 0;
 };

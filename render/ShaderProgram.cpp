@@ -39,7 +39,11 @@ const char* OutputRule(ShaderOutput output) {
     case ShaderOutput::Premultiplied:
       return "  colour.a = clamp(colour.a, 0.0, 1.0);\n  colour.rgb *= colour.a;\n";
     case ShaderOutput::AsWritten:
-      break;
+      // OutputAlpha's rules, in its order.
+      return "  int rule = nocturneOutputAlpha;\n"
+             "  if (rule == 1) colour.a = 1.0;\n"
+             "  if (rule == 2) colour = colour.a > 0.0 ? vec4(colour.rgb / colour.a, colour.a) : vec4(0.0);\n"
+             "  if (rule == 3) colour.rgb *= colour.a;\n";
   }
   return "";
 }
@@ -51,6 +55,7 @@ std::string FragmentSource(const std::string& source, const std::vector<std::str
   for (const std::string& name : tracks) text += "uniform float " + name + ";\n";
   text +=
       "out vec4 " + std::string(ShaderColourOutput) + ";\n"
+      "uniform int nocturneOutputAlpha;\n"
       "void mainImage(out vec4 fragColor, in vec2 fragCoord);\n"
       "void main() {\n"
       "  vec4 colour = vec4(0.0, 0.0, 0.0, 1.0);\n"
@@ -182,6 +187,7 @@ bool ShaderProgram::Build(const std::string& fileName, const std::string& source
   Timeline = Location("iTimeline");
   Beat = Location("iBeat");
   LayerAlpha = Location("iLayerAlpha");
+  AlphaRule = Location("nocturneOutputAlpha");
   const char* channelNames[ChannelCount] = {"iChannel0", "iChannel1", "iChannel2", "iChannel3"};
   for (int i = 0; i < ChannelCount; ++i) Channels[i] = Location(channelNames[i]);
   Parameters.clear();
@@ -194,9 +200,10 @@ bool ShaderProgram::Build(const std::string& fileName, const std::string& source
 
 GLint ShaderProgram::Location(const char* name) const { return Program ? glGetUniformLocation(Program, name) : -1; }
 
-void ShaderProgram::Use(const ShaderInputs& inputs, float width, float height,
-                        const ChannelInput* channels) {
+void ShaderProgram::Use(const ShaderInputs& inputs, float width, float height, const ChannelInput* channels,
+                        OutputAlpha alpha) {
   glUseProgram(Program);
+  glUniform1i(AlphaRule, static_cast<int>(alpha));
   glUniform3f(Resolution, width, height, 1.0f);
   glUniform1f(Time, inputs.Time);
   glUniform1f(TimeDelta, inputs.TimeDelta);

@@ -16,7 +16,17 @@
 enum class ShaderOutput {
   Opaque,         // alpha forced to 1 (a shader layer that is not transparent)
   Premultiplied,  // colour times its alpha, clamped to 0..1 (a transparent shader layer)
-  AsWritten,      // unchanged (effects, which work on premultiplied colour already)
+  AsWritten,      // by the OutputAlpha rule Use is given (effects, which work on premultiplied colour)
+};
+
+// How an AsWritten program writes its colour, chosen per draw: effects write their own float
+// pictures as they are and, drawing a chain's last pass straight into its final target, by the
+// rule the chain's write-out would have used.
+enum class OutputAlpha {
+  Copy,           // as it is (a plain copy)
+  Opaque,         // alpha 1
+  Unpremultiply,  // premultiplied colour back to colour and coverage, for the compositor's blend
+  Premultiply,    // colour and coverage (a render target's picture) to premultiplied colour
 };
 
 // A texture a shader reads as iChannelN, with the sampler that says how.
@@ -47,9 +57,10 @@ class ShaderProgram {
   bool Built() const { return Program != 0; }
 
   // Makes the program current and sets the frame's uniforms for a picture of `width` x
-  // `height` pixels, reading `channels` (ChannelCount of them, bound to texture units 0..3).
-  // Allocates nothing.
-  void Use(const ShaderInputs& inputs, float width, float height, const ChannelInput* channels);
+  // `height` pixels, reading `channels` (ChannelCount of them, bound to texture units 0..3),
+  // writing by `alpha` (AsWritten programs only). Allocates nothing.
+  void Use(const ShaderInputs& inputs, float width, float height, const ChannelInput* channels,
+           OutputAlpha alpha = OutputAlpha::Copy);
   // Sets parameter `index` (of the list given to Build) on the current program.
   void SetParameter(int index, float value) const;
   // The location of a uniform the file declares itself (built-in effects), -1 when unused.
@@ -59,7 +70,8 @@ class ShaderProgram {
   GLuint Program = 0;  // owned
   // Locations, read once after linking; -1 for what the driver dropped as unused.
   GLint Resolution = -1, Time = -1, TimeDelta = -1, Frame = -1, FrameRate = -1, Mouse = -1, Date = -1,
-        SampleRate = -1, ChannelResolution = -1, ChannelTime = -1, Timeline = -1, Beat = -1, LayerAlpha = -1;
+        SampleRate = -1, ChannelResolution = -1, ChannelTime = -1, Timeline = -1, Beat = -1, LayerAlpha = -1,
+        AlphaRule = -1;
   GLint Channels[ChannelCount] = {-1, -1, -1, -1};
   std::vector<GLint> Parameters;
   std::vector<GLint> Tracks;

@@ -32,10 +32,10 @@ class BloomPass : public EffectPass {
     return Gaussian.Build(build.Width, build.Height, false, error);
   }
 
-  const FloatPicture& Apply(LookContext& context, const FloatPicture& input, FloatPicture& output,
-                            const ShaderInputs& inputs, const float* values) override {
+  PassPicture Apply(LookContext& context, const PassPicture& input, const PassPicture& output,
+                    const ShaderInputs& inputs, const float* values) override {
     const float sigma = values[Radius] * PixelScale / 3.0f;
-    const FloatPicture& glow = Gaussian.Run(context, input, output, sigma, 1, values[Threshold], inputs);
+    const PassPicture glow = Gaussian.Run(context, input, output, sigma, 1, values[Threshold], inputs);
     const ChannelInput glowChannel = context.Channel(glow);
     Combine.Begin(context, output, inputs, context.Channel(input), &glowChannel);
     glUniform1f(IntensityLocation, values[Intensity]);

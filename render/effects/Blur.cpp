@@ -17,8 +17,8 @@ class BlurPass : public EffectPass {
     return Gaussian.Build(build.Width, build.Height, true, error);
   }
 
-  const FloatPicture& Apply(LookContext& context, const FloatPicture& input, FloatPicture& output,
-                            const ShaderInputs& inputs, const float* values) override {
+  PassPicture Apply(LookContext& context, const PassPicture& input, const PassPicture& output,
+                    const ShaderInputs& inputs, const float* values) override {
     const float sigma = values[Radius] * PixelScale / 3.0f;
     if (sigma <= 0.0f) return input;
     return Gaussian.Run(context, input, output, sigma, 0, -1.0f, inputs);

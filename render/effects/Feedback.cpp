@@ -50,8 +50,9 @@ class FeedbackPass : public EffectPass {
     return true;
   }
 
-  const FloatPicture& Apply(LookContext& context, const FloatPicture& input, FloatPicture& /*output*/,
-                            const ShaderInputs& inputs, const float* values) override {
+  // The result is the history, so the chain's final target is never drawn here.
+  PassPicture Apply(LookContext& context, const PassPicture& input, const PassPicture& /*output*/,
+                    const ShaderInputs& inputs, const float* values) override {
     if (NeedsClear) Clear(context);
     const float dt = inputs.TimeDelta;
     FloatPicture& next = History[1 - Latest];

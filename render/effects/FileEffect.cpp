@@ -16,12 +16,12 @@ class FilePass : public EffectPass {
                          ShaderOutput::AsWritten, error);
   }
 
-  const FloatPicture& Apply(LookContext& context, const FloatPicture& input, FloatPicture& output,
-                            const ShaderInputs& inputs, const float* values) override {
+  PassPicture Apply(LookContext& context, const PassPicture& input, const PassPicture& output,
+                    const ShaderInputs& inputs, const float* values) override {
     context.Target(output);
     const ChannelInput black = context.Black();
     const ChannelInput channels[ChannelCount] = {context.Channel(input), black, black, black};
-    Program.Use(inputs, static_cast<float>(output.Width()), static_cast<float>(output.Height()), channels);
+    Program.Use(inputs, static_cast<float>(output.Width), static_cast<float>(output.Height), channels, output.Alpha);
     for (int i = 0; i < ParameterCount; ++i) Program.SetParameter(i, values[i]);
     context.DrawQuad();
     return output;

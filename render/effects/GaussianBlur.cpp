@@ -62,8 +62,8 @@ bool GaussianBlur::Build(int width, int height, bool fullSize, std::string& erro
   return true;
 }
 
-void GaussianBlur::Blur(LookContext& context, const FloatPicture& from, FloatPicture& to, float sigma, bool across,
-                        const ShaderInputs& inputs) {
+void GaussianBlur::Blur(LookContext& context, const PassPicture& from, const PassPicture& to, float sigma,
+                        bool across, const ShaderInputs& inputs) {
   // Weights of texels 0..radius, then pairs of neighbours folded into one fetch each, at the
   // point between them that gives the bilinear filter their ratio.
   const int radius = std::min(2 * MaxTapPairs, static_cast<int>(std::ceil(3.0f * sigma)));
@@ -85,8 +85,8 @@ void GaussianBlur::Blur(LookContext& context, const FloatPicture& from, FloatPic
     ++pairs;
   }
   Gaussian.Begin(context, to, inputs, context.Channel(from));
-  const float dx = across ? 1.0f / static_cast<float>(from.Width()) : 0.0f;
-  const float dy = across ? 0.0f : 1.0f / static_cast<float>(from.Height());
+  const float dx = across ? 1.0f / static_cast<float>(from.Width) : 0.0f;
+  const float dy = across ? 0.0f : 1.0f / static_cast<float>(from.Height);
   glUniform2f(Step, dx, dy);
   glUniform1f(Centre, weights[0] / total);
   glUniform2fv(Taps, MaxTapPairs, taps);
@@ -94,8 +94,8 @@ void GaussianBlur::Blur(LookContext& context, const FloatPicture& from, FloatPic
   context.DrawQuad();
 }
 
-const FloatPicture& GaussianBlur::Run(LookContext& context, const FloatPicture& input, FloatPicture& output,
-                                      float sigma, int minHalvings, float threshold, const ShaderInputs& inputs) {
+PassPicture GaussianBlur::Run(LookContext& context, const PassPicture& input, const PassPicture& output, float sigma,
+                              int minHalvings, float threshold, const ShaderInputs& inputs) {
   // Halving f times blurs by itself: the 2 x 2 means add up to a box of variance
   // (f^2 - 1) / 12 (less where an edge falls on a block's border; half of it is counted) and
   // the bilinear scaling back up a tent of f^2 / 6. The gaussian at reduced size adds only
@@ -110,12 +110,12 @@ const FloatPicture& GaussianBlur::Run(LookContext& context, const FloatPicture& 
     Blur(context, FullScratch, output, sigma, false, inputs);
     return output;
   }
-  const FloatPicture* from = &input;
+  PassPicture from = input;
   for (int i = 0; i < halvings; ++i) {
-    Downsample.Begin(context, Reduced[i], inputs, context.Channel(*from));
+    Downsample.Begin(context, Reduced[i], inputs, context.Channel(from));
     glUniform1f(Threshold, i == 0 ? threshold : -1.0f);
     context.DrawQuad();
-    from = &Reduced[i];
+    from = Reduced[i];
   }
   const float f = static_cast<float>(1 << halvings);
   const float missing = sigma * sigma - (f * f - 1.0f) / 24.0f - f * f / 6.0f;

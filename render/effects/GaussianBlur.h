@@ -21,11 +21,11 @@ class GaussianBlur {
   // `minHalvings` times; a `threshold` of 0 or more keeps only what is brighter than it (the
   // bloom's bright pass, at the first halving). Returns the blurred picture: one of its own
   // reduced ones, or `output` when the blur ran at full size.
-  const FloatPicture& Run(LookContext& context, const FloatPicture& input, FloatPicture& output, float sigma,
-                          int minHalvings, float threshold, const ShaderInputs& inputs);
+  PassPicture Run(LookContext& context, const PassPicture& input, const PassPicture& output, float sigma,
+                  int minHalvings, float threshold, const ShaderInputs& inputs);
 
  private:
-  void Blur(LookContext& context, const FloatPicture& from, FloatPicture& to, float sigma, bool across,
+  void Blur(LookContext& context, const PassPicture& from, const PassPicture& to, float sigma, bool across,
             const ShaderInputs& inputs);
 
   ProgramPass Downsample;

@@ -17,14 +17,14 @@ class ProgramPass {
   bool Build(const char* name, const char* source, std::string& error) {
     return Program.Build(name, source, {}, {}, ShaderOutput::AsWritten, error);
   }
-  // Targets `output`, uses the program with `inputs` and the channels given (the rest black);
-  // the caller sets its own uniforms, then calls Draw.
-  void Begin(LookContext& context, FloatPicture& output, const ShaderInputs& inputs, const ChannelInput& first,
+  // Targets `output`, uses the program with `inputs` and the channels given (the rest black),
+  // writing by output's alpha rule; the caller sets its own uniforms, then draws.
+  void Begin(LookContext& context, const PassPicture& output, const ShaderInputs& inputs, const ChannelInput& first,
              const ChannelInput* second = nullptr) {
     context.Target(output);
     const ChannelInput black = context.Black();
     ChannelInput channels[ChannelCount] = {first, second ? *second : black, black, black};
-    Program.Use(inputs, static_cast<float>(output.Width()), static_cast<float>(output.Height()), channels);
+    Program.Use(inputs, static_cast<float>(output.Width), static_cast<float>(output.Height), channels, output.Alpha);
   }
   GLint Location(const char* name) const { return Program.Location(name); }
   ShaderProgram Program;
@@ -43,8 +43,8 @@ class TablePass : public EffectPass {
  public:
   bool Build(const char* name, const char* source, const UniformOfParameter* table, int count,
              const EffectSettings& settings, const EffectBuild& build, std::string& error);
-  const FloatPicture& Apply(LookContext& context, const FloatPicture& input, FloatPicture& output,
-                            const ShaderInputs& inputs, const float* values) override;
+  PassPicture Apply(LookContext& context, const PassPicture& input, const PassPicture& output,
+                    const ShaderInputs& inputs, const float* values) override;
 
  private:
   struct Binding {

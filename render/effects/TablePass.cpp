@@ -25,8 +25,8 @@ bool TablePass::Build(const char* name, const char* source, const UniformOfParam
   return true;
 }
 
-const FloatPicture& TablePass::Apply(LookContext& context, const FloatPicture& input, FloatPicture& output,
-                                     const ShaderInputs& inputs, const float* values) {
+PassPicture TablePass::Apply(LookContext& context, const PassPicture& input, const PassPicture& output,
+                             const ShaderInputs& inputs, const float* values) {
   Pass.Begin(context, output, inputs, context.Channel(input));
   for (const Binding& binding : Bindings) {
     const float* v = values + binding.Index;

@@ -32,7 +32,7 @@ class EffectTest : public LookTest {
     FloatPicture full;
     full.Create(input.Width(), input.Height());
     Context->Begin();
-    const FloatPicture& result = chain.Run(*Context, input, inputs);
+    const PassPicture result = chain.Run(*Context, input, inputs);
     Context->Target(full);
     Context->Output(Context->Channel(result), OutputAlpha::Copy, full.Width(), full.Height());
     Context->End();
@@ -146,7 +146,7 @@ TEST_F(EffectTest, FeedbackAddsUpTheGeometricSum) {
   const double d = std::pow(decay, dt);
   for (int n = 1; n <= 6; ++n) {
     Context->Begin();
-    const FloatPicture& result = chain.Run(*Context, input, inputs);
+    const PassPicture result = chain.Run(*Context, input, inputs);
     Context->End();
     const double sum = (1.0 - std::pow(d, n)) / (1.0 - d);
     const Colour out = Read(result).At(100, 60);
@@ -157,7 +157,7 @@ TEST_F(EffectTest, FeedbackAddsUpTheGeometricSum) {
   // Cleared, it starts over.
   Context->Begin();
   chain.Clear(*Context);
-  const FloatPicture& result = chain.Run(*Context, input, inputs);
+  const PassPicture result = chain.Run(*Context, input, inputs);
   Context->End();
   EXPECT_NEAR(Read(result).At(100, 60)[1], 0.1f, 0.001f);
 }
@@ -254,14 +254,14 @@ TEST_F(EffectTest, FileEffectReadsItsInputAndParameters) {
                           64, 32, nullptr, error))
       << error;
   Context->Begin();
-  const FloatPicture& result = chain.Run(*Context, input, ShaderInputs{});
+  const PassPicture result = chain.Run(*Context, input, ShaderInputs{});
   Context->End();
   const Colour out = Read(result).At(5, 5);
   EXPECT_NEAR(out[0], 0.25f, 1e-3f);
   EXPECT_NEAR(out[1], 0.375f, 1e-3f);
   chain.Values(0)[0] = 1.0f;
   Context->Begin();
-  const FloatPicture& again = chain.Run(*Context, input, ShaderInputs{});
+  const PassPicture again = chain.Run(*Context, input, ShaderInputs{});
   Context->End();
   EXPECT_NEAR(Read(again).At(5, 5)[1], 0.625f, 1e-3f) << "a value set for the frame is used";
 

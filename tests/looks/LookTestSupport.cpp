@@ -56,12 +56,12 @@ void LookTest::Upload(FloatPicture& picture, const std::vector<float>& values) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-FloatPixels LookTest::Read(const FloatPicture& picture) {
+FloatPixels LookTest::Read(const PassPicture& picture) {
   FloatPixels pixels;
-  pixels.Width = picture.Width();
-  pixels.Height = picture.Height();
+  pixels.Width = picture.Width;
+  pixels.Height = picture.Height;
   pixels.Values.resize(static_cast<size_t>(pixels.Width) * pixels.Height * 4);
-  glBindTexture(GL_TEXTURE_2D, picture.Texture());
+  glBindTexture(GL_TEXTURE_2D, picture.Texture);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, pixels.Values.data());
   glBindTexture(GL_TEXTURE_2D, 0);
   return pixels;

@@ -66,7 +66,7 @@ class LookTest : public ::testing::Test {
     Upload(picture, values);
   }
   static void Upload(FloatPicture& picture, const std::vector<float>& values);
-  static FloatPixels Read(const FloatPicture& picture);
+  static FloatPixels Read(const PassPicture& picture);
   static BytePixels ReadTexture(unsigned texture, int width, int height);
   static BytePixels ReadWindow();
 
