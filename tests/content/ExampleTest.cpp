@@ -42,11 +42,11 @@ ProductionDescription Example() {
   return example;
 }
 
-// Average brightness (0..255) of an RGBA picture.
-double Brightness(const std::vector<uint8_t>& rgba) {
-  double sum = 0.0;
-  for (size_t i = 0; i < rgba.size(); i += 4) sum += (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0;
-  return sum / static_cast<double>(rgba.size() / 4);
+// The share of an RGBA picture's pixels brighter than 16 of 255.
+double LitShare(const std::vector<uint8_t>& rgba) {
+  size_t lit = 0;
+  for (size_t i = 0; i < rgba.size(); i += 4) lit += (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3 > 16 ? 1 : 0;
+  return static_cast<double>(lit) / static_cast<double>(rgba.size() / 4);
 }
 
 double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -106,7 +106,8 @@ TEST(Example, FramesAtADozenTimesAreLitAndDiffer) {
     const int32_t time = 2500 + i * (example.End - 5000) / 11;
     std::vector<uint8_t> pixels(static_cast<size_t>(session.Width()) * session.Height() * 4);
     session.RenderFrame(time, pixels.data());
-    EXPECT_GT(Brightness(pixels), 12.0) << "frame at " << time << " ms is dark";
+    // The picture is the middle two thirds of the window, between black bands.
+    EXPECT_GT(LitShare(pixels), 0.4) << "frame at " << time << " ms is dark";
     for (size_t j = 0; j < frames.size(); ++j) {
       EXPECT_GT(MeanDifference(frames[j], pixels), 3.0) << "frames " << j << " and " << i << " look alike";
     }

@@ -16,9 +16,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord) {
   float level = texture(iChannel0, vec2(band, 0.25)).r;
   level *= level;  // quiet bands stay dark, loud ones light up
 
-  vec3 before = mix(vec3(0.03, 0.07, 0.18), vec3(0.15, 0.55, 0.85), level);
+  vec3 before = mix(vec3(0.06, 0.12, 0.28), vec3(0.15, 0.55, 0.85), level);
   vec3 after = mix(vec3(0.20, 0.03, 0.08), vec3(0.85, 0.45, 0.10), level);
-  vec3 colour = mix(before, after, drop) * (0.2 + 0.6 * ring * rib);
+  vec3 colour = mix(before, after, drop) * (0.3 + 0.6 * ring * rib);
   colour += flash * 0.35 * ring * vec3(1.0, 0.9, 0.8);
 
   // Darker towards the far end, so the rings seem to recede.
