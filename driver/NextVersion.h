@@ -32,6 +32,8 @@ class NextVersion {
   bool Step(std::chrono::nanoseconds budget);
   // The build cannot be shown: a look did not build (the Script has printed why).
   bool Refused() const { return !Next->LooksError().empty(); }
+  // Why, as the one line the Script printed.
+  const std::string& Refusal() const { return Next->LooksError(); }
   // The built Script (once Step said true).
   std::unique_ptr<Script> TakeScript() { return std::move(Next); }
 

@@ -23,6 +23,7 @@
 #include "platform/SdlPlatform.h"
 #include "production/ProductionBuild.h"
 #include "production/Script.h"
+#include "render/GlFunctions.h"
 #include "render/ReadBack.h"
 #include "sound/Music.h"
 #include "sync/EditorKeys.h"
@@ -123,6 +124,10 @@ bool Session::Build(const ScriptBuilder& builder) {
   if (Authoring) {
     SetStrip();
     StartLoader();
+    // Without the GL 3.3 entry points the player goes on without its message line.
+    std::string error;
+    auto message = std::make_unique<MessageOverlay>();
+    if (LoadGl33Functions(Host, error) && message->Build(error)) Message = std::move(message);
   }
   Dirty = true;
   return Current != nullptr;
@@ -157,8 +162,16 @@ void Session::ReleaseScript() {
 }
 
 void Session::CloseWindow() {
+  if (Message && View) MakeWindowCurrent();  // its GL objects go with the window's context
+  Message.reset();
   if (SessionWithContext == this) SessionWithContext = nullptr;
   KillOpenGL(View, Console);
+}
+
+void Session::ShowRefusal(const std::string& line) {
+  if (!Message || Message->Text() == line) return;
+  Message->SetText(line, View->Width());
+  Dirty = true;  // a paused picture shows it at once
 }
 
 void Session::MakeWindowCurrent() {
@@ -281,6 +294,7 @@ bool Session::Frame() {
   if (SessionWithContext != this) MakeWindowCurrent();
   PolyCount = Current ? Current->Render(time) : 0;
   if (ShowStrip) Strip.Draw(View->Width(), View->Height(), time, LoopStart, LoopEnd);
+  if (Message) Message->Draw(View->Width(), View->Height());
   // Unsigned difference: correct across a wrap of the millisecond counter.
   const bool titleDue = (changed && Rules == Clock::Steered) || Host.Ticks() - LastTitleTicks >= TitleIntervalMs;
   if (titleDue) {
@@ -478,6 +492,7 @@ void Session::AdvanceReload() {
     if (!Update) return;
     if (!Update->Refusal.empty()) {
       Console << Update->Refusal << std::endl;
+      ShowRefusal(Update->Refusal);
       Update.reset();
       Reloader->Finished(false);
       return;
@@ -488,6 +503,7 @@ void Session::AdvanceReload() {
   if (!Building->Step(ReloadShareOfAFrame)) return;
   if (Building->Refused()) {
     Console << "demo-player: keeping the last good version" << std::endl;
+    ShowRefusal(Building->Refusal());
     Building.reset();
     Update.reset();
     MakeWindowCurrent();
@@ -517,6 +533,7 @@ void Session::TakeOver() {
   }
   Current = std::move(next);
   MakeWindowCurrent();
+  ShowRefusal("");
   Description = std::move(Update->Production);
   SetStrip();
   if (Link) RequestTracks();

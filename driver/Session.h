@@ -13,6 +13,7 @@
 #include <string>
 
 #include "driver/Title.h"
+#include "render/MessageOverlay.h"
 #include "render/TimelineStrip.h"
 #include "sync/SyncClient.h"
 #include "timeline/ProductionFile.h"
@@ -163,6 +164,9 @@ class Session {
   void OpenMusic();
   // Makes the window's context current and remembers this session as the one that did.
   void MakeWindowCurrent();
+  // Shows `line` over the picture from the next frame on (empty: nothing): why the last
+  // save was refused, until a good one.
+  void ShowRefusal(const std::string& line);
   void Seek(int32_t time);
   void TogglePause();
   // Starts watching the files once the playing version is built.
@@ -202,6 +206,7 @@ class Session {
   std::unique_ptr<ReloadUpdate> Update;  // what Building builds, until it takes over
   std::unique_ptr<NextVersion> Building;  // released before the window closes
   TimelineStrip Strip;
+  std::unique_ptr<MessageOverlay> Message;  // the player's refusal line; made with the build when authoring
   FrameTimes* Record = nullptr;  // not owned
   int64_t LastSwapNs = 0;        // steady clock
   std::unique_ptr<SyncClient> Link;        // the player's live editor link, when asked for

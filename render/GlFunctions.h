@@ -35,6 +35,7 @@ class Platform;
   X(PFNGLUNIFORM1FVPROC, glUniform1fv)                               \
   X(PFNGLUNIFORM2FVPROC, glUniform2fv)                               \
   X(PFNGLUNIFORM3FVPROC, glUniform3fv)                               \
+  X(PFNGLUNIFORM4FVPROC, glUniform4fv)                               \
   X(PFNGLGENVERTEXARRAYSPROC, glGenVertexArrays)                     \
   X(PFNGLDELETEVERTEXARRAYSPROC, glDeleteVertexArrays)               \
   X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                     \

@@ -138,24 +138,19 @@ std::string ShaderErrorLine(const std::string& fileName, const std::string& log)
   return "shader: " + fileName + ": " + line;
 }
 
-ShaderProgram::~ShaderProgram() {
-  if (Program) glDeleteProgram(Program);
-}
-
-bool ShaderProgram::Build(const std::string& fileName, const std::string& source,
-                          const std::vector<std::string>& parameters, const std::vector<std::string>& tracks,
-                          ShaderOutput output, std::string& error) {
+GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource, const std::string& fileName,
+                   std::string& error) {
   std::string log;
-  const GLuint vertex = Compile(GL_VERTEX_SHADER, VertexSource, log);
+  const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, log);
   if (!vertex) {
     error = ShaderErrorLine("(engine vertex shader)", log);
-    return false;
+    return 0;
   }
-  const GLuint fragment = Compile(GL_FRAGMENT_SHADER, FragmentSource(source, parameters, tracks, output), log);
+  const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource, log);
   if (!fragment) {
     glDeleteShader(vertex);
     error = ShaderErrorLine(fileName, log);
-    return false;
+    return 0;
   }
   const GLuint program = glCreateProgram();
   glAttachShader(program, vertex);
@@ -169,8 +164,20 @@ bool ShaderProgram::Build(const std::string& fileName, const std::string& source
   if (linked != GL_TRUE) {
     error = ShaderErrorLine(fileName, InfoLog(program, glGetProgramiv, glGetProgramInfoLog));
     glDeleteProgram(program);
-    return false;
+    return 0;
   }
+  return program;
+}
+
+ShaderProgram::~ShaderProgram() {
+  if (Program) glDeleteProgram(Program);
+}
+
+bool ShaderProgram::Build(const std::string& fileName, const std::string& source,
+                          const std::vector<std::string>& parameters, const std::vector<std::string>& tracks,
+                          ShaderOutput output, std::string& error) {
+  const GLuint program = LinkProgram(VertexSource, FragmentSource(source, parameters, tracks, output), fileName, error);
+  if (!program) return false;
 
   if (Program) glDeleteProgram(Program);
   Program = program;

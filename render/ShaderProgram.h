@@ -80,3 +80,8 @@ class ShaderProgram {
 // Replaces Mesa's "0:L(C): " prefix of the first error line of `log` by "FILE:L: ", giving
 // "shader: FILE:L: error: ..."; a line without that prefix is kept after "shader: FILE: ".
 std::string ShaderErrorLine(const std::string& fileName, const std::string& log);
+
+// Compiles both stages and links them into a program (the caller owns it); 0 with `error`
+// as ShaderErrorLine's line, `fileName` naming the fragment stage.
+GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource, const std::string& fileName,
+                   std::string& error);

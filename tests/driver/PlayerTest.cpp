@@ -207,6 +207,17 @@ class PlayerTest : public testing::Test {
         << left << " " << right;
   }
 
+  // Pixels of the message line's colour across the top of the window's last frame.
+  size_t MessagePixels() const {
+    std::vector<uint8_t> pixels(static_cast<size_t>(Player->Width()) * Player->Height() * 4);
+    Player->ReadBack(pixels.data());
+    size_t count = 0;
+    for (size_t i = 0; i < static_cast<size_t>(Player->Width()) * 24 * 4; i += 4) {
+      count += fixtures::Near(Rgb{pixels[i], pixels[i + 1], pixels[i + 2]}, Rgb{255, 217, 140}, 8) ? 1 : 0;
+    }
+    return count;
+  }
+
   std::string ScenePath() const { return Folder.File("quad.vx8"); }
   std::string ProductionPath() const { return Folder.File("show.json"); }
 
@@ -801,6 +812,7 @@ TEST_F(PlayerTest, AShaderThatDoesNotCompileKeepsTheLastGoodVersion) {
   Start(1050);
   Pause();
   EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{255, 0, 0}, 2)) << LeftSide();
+  EXPECT_EQ(MessagePixels(), 0u);
   Script* good = Player->Playing();
 
   ASSERT_TRUE(AfterChange([&] { ReplaceText(Folder.File("tint.frag"), "void mainImage(out vec4 o, in vec2 p) { o = ; }\n"); },
@@ -813,10 +825,12 @@ TEST_F(PlayerTest, AShaderThatDoesNotCompileKeepsTheLastGoodVersion) {
   ASSERT_TRUE(Press(KeyTab));  // draws again: still the last good version
   ASSERT_TRUE(Press(KeyTab));
   EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{255, 0, 0}, 2)) << LeftSide();
+  EXPECT_GT(MessagePixels(), 20u) << "the shader's error line shows over the picture";
 
   ASSERT_TRUE(AfterChange([&] { ReplaceText(Folder.File("tint.frag"), shader("0.0, 1.0, 0.0, 1.0")); }, Reloaded(1)))
       << Console.str();
   EXPECT_TRUE(fixtures::Near(LeftSide(), Rgb{0, 255, 0}, 2)) << LeftSide();
+  EXPECT_EQ(MessagePixels(), 0u) << "a good save takes the line away";
 }
 
 class PlayerMusicReloadTest : public PlayerTest, public testing::WithParamInterface<bool> {};
