@@ -94,7 +94,7 @@ TEST(Example, ImportsAndBuildsWithoutAWarning) {
 }
 
 // A dozen times across the production, one in each of its stretches and more: every frame
-// shows something, and no two are alike.
+// shows something, no two are alike, and no frame has more layers than render targets.
 TEST(Example, FramesAtADozenTimesAreLitAndDiffer) {
   std::ostringstream console;
   ScriptedSdlPlatform platform;
@@ -102,6 +102,7 @@ TEST(Example, FramesAtADozenTimesAreLitAndDiffer) {
   const ProductionDescription example = Example();
   ASSERT_TRUE(session.Open(example));
   std::vector<std::vector<uint8_t>> frames;
+  testing::internal::CaptureStdout();  // a frame with more layers than targets says so there
   for (int i = 0; i < 12; ++i) {
     const int32_t time = 2500 + i * (example.End - 5000) / 11;
     std::vector<uint8_t> pixels(static_cast<size_t>(session.Width()) * session.Height() * 4);
@@ -113,6 +114,8 @@ TEST(Example, FramesAtADozenTimesAreLitAndDiffer) {
     }
     frames.push_back(std::move(pixels));
   }
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.find("Lack of RenderTargets"), std::string::npos) << printed;
 }
 
 // The flash track peaks on exactly the rows where the synthesizer plays a kick, read from
