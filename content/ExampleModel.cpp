@@ -6,15 +6,13 @@
 #include "content/ExampleModel.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "content/ContentKit.h"
-#include "tools/common/PartialFile.h"
+#include "content/OutputFile.h"
 
 namespace {
 
@@ -116,8 +114,8 @@ class GltfWriter {
     Root["asset"] = {{"version", "2.0"}, {"generator", "NOCTURNE make-content"}};
     Root["buffers"] = Json::array({{{"uri", name + ".bin"}, {"byteLength", Bytes.size()}}});
     const std::string text = Root.dump(1);
-    return WriteFile(folder + "/" + name + ".bin", Bytes.data(), Bytes.size(), error) &&
-           WriteFile(folder + "/" + name + ".gltf", text.data(), text.size(), error);
+    return WriteFileThroughTemporary(folder + "/" + name + ".bin", Bytes.data(), Bytes.size(), error) &&
+           WriteFileThroughTemporary(folder + "/" + name + ".gltf", text.data(), text.size(), error);
   }
 
  private:
@@ -139,22 +137,6 @@ class GltfWriter {
   void Used(const char* extension) {
     Json& used = Root["extensionsUsed"];
     if (std::find(used.begin(), used.end(), extension) == used.end()) used.push_back(extension);
-  }
-
-  static bool WriteFile(const std::string& path, const void* data, size_t size, std::string& error) {
-    PartialFile partial;
-    if (!partial.Create(path, "model" + path.substr(path.rfind('.')), error)) return false;
-    std::FILE* file = std::fopen(partial.Path().c_str(), "wb");
-    if (!file) {
-      error = path + ": cannot open for writing: " + std::strerror(errno);
-      return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    if (std::fclose(file) != 0 || !written) {
-      error = path + ": cannot write: " + std::strerror(errno);
-      return false;
-    }
-    return partial.Commit(error);
   }
 
   Json Root = Json::object();

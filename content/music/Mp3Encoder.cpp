@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "content/Music.h"
+#include "content/OutputFile.h"
 
 namespace {
 
@@ -19,23 +20,6 @@ struct LameDeleter {
 };
 
 std::string Describe(const char* path, const std::string& cause) { return std::string(path) + ": " + cause; }
-
-bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& cause) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    cause = std::string("cannot open for writing: ") + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    cause = std::string("cannot write: ") + std::strerror(written ? errno : writeErrno);
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -97,18 +81,7 @@ bool EncodeMp3(const StereoSignal& signal, const char* mp3Path, std::string& err
   }
   std::copy(tag, tag + tagSize, bytes.begin());
 
-  const std::string temporary = std::string(mp3Path) + ".partial";
-  std::string cause;
-  if (!WriteWholeFile(temporary, bytes, cause)) {
-    error = Describe(temporary.c_str(), cause);
-    return false;
-  }
-  if (std::rename(temporary.c_str(), mp3Path) != 0) {
-    error = Describe(mp3Path, std::string("cannot replace: ") + std::strerror(errno));
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileThroughTemporary(mp3Path, bytes.data(), bytes.size(), error);
 }
 
 bool WriteSoundtrack(const char* mp3Path, std::string& error, Song song) {
