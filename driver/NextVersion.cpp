@@ -1,7 +1,8 @@
 // NextVersion (see NextVersion.h): the Script is assembled at once (no GL), then the GL work
 // is cut into pieces: one material texture or one mesh's display list of a new scene, the
 // render targets of a new layout, one warm-up pass of a layer that brings something new, the
-// looks.
+// looks (with the music the playing version decoded, when it is the same), then one warm-up
+// draw of each look.
 #include "driver/NextVersion.h"
 
 #include <algorithm>
@@ -66,6 +67,8 @@ NextVersion::NextVersion(ReloadUpdate& update, const Script& playing,
                   production.RenderTargetHeight == playingProduction.RenderTargetHeight &&
                   playing.TargetCount() == production.RenderTargetCount;
   if (SharedTargets) Next->ShareRenderTargets(playing);
+  // The same music needs no decoding again for the spectrum.
+  if (!update.MusicChanged && production.Music == playingProduction.Music) PlayingMusic = playing.LooksMusic();
 }
 
 bool NextVersion::Step(std::chrono::nanoseconds budget) {
@@ -107,8 +110,14 @@ bool NextVersion::Piece() {
   if (!LooksBuilt) {
     // The looks read their files and compile their shaders here, in one piece.
     LooksBuilt = true;
-    Next->BuildLooks(Production);
+    Next->BuildLooks(Production, std::move(PlayingMusic));
     return !Refused();
+  }
+  // Then each look is drawn once, a piece each: the GL driver compiles a program's code the
+  // first time it draws, which would otherwise all fall on the first frame shown.
+  if (LooksWarmed < Next->LooksToWarm()) {
+    Next->WarmUpLook(LooksWarmed++);
+    return true;
   }
   return false;
 }

@@ -54,6 +54,8 @@ class NextVersion {
   bool SharedTargets = false;
   bool TargetsMade = false;
   bool LooksBuilt = false;
+  int LooksWarmed = 0;  // of Next->LooksToWarm()
+  std::shared_ptr<const sound::MusicSamples> PlayingMusic;  // the same music, decoded already
   const ProductionDescription& Production;  // the update's, which outlives the build
   std::vector<Upload> Uploads;   // the new scenes, in order
   size_t UploadIndex = 0;        // the scene being uploaded

@@ -86,7 +86,8 @@ bool Looks::BindTracked(const std::vector<EffectSettings>& effects, EffectChain&
 
 bool Looks::Build(Platform& platform, const ProductionDescription& production, const SyncTracks& tracks,
                   const std::vector<const Layer*>& layers, const std::vector<int>& sourceIndex, int targetWidth,
-                  int targetHeight, int windowWidth, int windowHeight, std::string& error) {
+                  int targetHeight, int windowWidth, int windowHeight,
+                  std::shared_ptr<const sound::MusicSamples> music, std::string& error) {
   InUse = !production.Post.empty();
   for (const Layer* layer : layers) InUse = InUse || layer->IsShaderLayer() || !layer->Effects.empty();
   if (!InUse) return true;
@@ -161,10 +162,16 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
   SpectrumPicture = std::make_unique<SpectrumTexture>();
   SpectrumPicture->Create(sound::Spectrum::Width, sound::Spectrum::Rows);
   if (ReadsSpectrum && !production.Music.empty()) {
-    std::string cause;
-    if (sound::DecodeMusicSamples(production.Music, &Samples, &cause) != sound::Result::Ok) {
-      error = "music: " + production.Music + ": " + cause;
-      return false;
+    if (music) {
+      Samples = std::move(music);
+    } else {
+      auto decoded = std::make_shared<sound::MusicSamples>();
+      std::string cause;
+      if (sound::DecodeMusicSamples(production.Music, decoded.get(), &cause) != sound::Result::Ok) {
+        error = "music: " + production.Music + ": " + cause;
+        return false;
+      }
+      Samples = std::move(decoded);
     }
   }
 
@@ -181,6 +188,28 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
   DrawnInto.assign(layers.size(), 0);
   DrawnSize.assign(layers.size() * 2, 0);
   return true;
+}
+
+void Looks::WarmUp(int index, unsigned texture, int width, int height) {
+  if (!InUse) return;
+  if (index < 0) {
+    Finish(LastTime);
+  } else if (Layers[static_cast<size_t>(index)]->Shader || Layers[static_cast<size_t>(index)]->Effects) {
+    // Channels that read another layer read it as a frame would (a shader layer's float
+    // picture, a scene layer's texture, here the warm-up's), since the GL driver compiles a
+    // program anew for other kinds of texture.
+    std::fill(DrawnInto.begin(), DrawnInto.end(), static_cast<int>(texture));
+    for (size_t i = 0; i < Layers.size(); ++i) {
+      DrawnSize[i * 2] = width;
+      DrawnSize[i * 2 + 1] = height;
+    }
+    const bool advance = Advance;
+    Advance = true;
+    DrawLayer(index, LastTime, 1.0f, texture, width, height);
+    Advance = advance;
+    std::fill(DrawnInto.begin(), DrawnInto.end(), 0);
+  }
+  ClearPending = true;
 }
 
 void Looks::SetTracks(const float* values, int count, float beat) {
@@ -238,7 +267,7 @@ void Looks::BeginFrame(int32_t time, const std::vector<char>& active) {
   Inputs.FrameRate = Step > 0.0f ? 1.0f / Step : 60.0f;
   Inputs.TimelineMs = static_cast<float>(time);
   if (ReadsSpectrum) {
-    SpectrumMaker->Compute(Samples, static_cast<double>(time) - Lead, SpectrumBytes.data());
+    SpectrumMaker->Compute(Samples ? *Samples : Silence, static_cast<double>(time) - Lead, SpectrumBytes.data());
     SpectrumPicture->Upload(SpectrumBytes.data());
   }
 }

@@ -41,11 +41,21 @@ class Looks {
   // windowWidth x windowHeight, in the window's (current) context: reads the shader, effect
   // and image files and decodes the music when a shader reads its spectrum. Every shader
   // declares each of `tracks` as a float uniform (UniformNameOf), and effect parameters that
-  // name a track follow it. False with `error` one line naming the file or place and the
-  // cause at the first failure.
+  // name a track follow it. `music` (may be null) is the production's music decoded already
+  // (a reload of the same file): then it is not decoded again. False with `error` one line
+  // naming the file or place and the cause at the first failure.
   bool Build(Platform& platform, const ProductionDescription& production, const SyncTracks& tracks,
              const std::vector<const Layer*>& layers, const std::vector<int>& sourceIndex, int targetWidth,
-             int targetHeight, int windowWidth, int windowHeight, std::string& error);
+             int targetHeight, int windowWidth, int windowHeight,
+             std::shared_ptr<const sound::MusicSamples> music, std::string& error);
+  // The music as the spectrum reads it (null when no shader reads it), for a next version.
+  std::shared_ptr<const sound::MusicSamples> Music() const { return Samples; }
+  // Draws layer `index`'s look once into `texture` (a render target's, width x height), or
+  // with `index` -1 the post chain over the window's back buffer, so that the GL driver has
+  // met every program before a frame needs it; then forgets the histories. For a version
+  // built while another plays: the drawn pixels are drawn over before anything shows them.
+  void WarmUp(int index, unsigned texture, int width, int height);
+  int Count() const { return static_cast<int>(Layers.size()); }
   // True when the production has a look of any kind.
   bool Used() const { return InUse; }
 
@@ -95,7 +105,8 @@ class Looks {
   std::vector<int> DrawnInto;                      // by Script layer: target texture this frame, 0: none
   std::vector<int> DrawnSize;                      // width, height pairs of DrawnInto
   std::unique_ptr<PictureEffects> Post;
-  sound::MusicSamples Samples;
+  std::shared_ptr<const sound::MusicSamples> Samples;  // shared with the version before when the same
+  sound::MusicSamples Silence;                         // read while there is no music
   std::unique_ptr<sound::Spectrum> SpectrumMaker;
   std::unique_ptr<SpectrumTexture> SpectrumPicture;
   std::vector<uint8_t> SpectrumBytes;

@@ -106,7 +106,7 @@ bool Script::AddLayer(std::unique_ptr<Layer> layer) {
   return true;
 }
 
-bool Script::BuildLooks(const ProductionDescription& production) {
+bool Script::BuildLooks(const ProductionDescription& production, std::shared_ptr<const sound::MusicSamples> music) {
   if (!Window) return false;
   // The tracks first: the shaders declare them, and effects and opacities follow them.
   SyncTracks loaded;
@@ -140,12 +140,28 @@ bool Script::BuildLooks(const ProductionDescription& production) {
   const int32_t height = RenderTargetCount > 0 ? RenderTargets[0]->Height() : Window->Height() / 2;
   LayerLooks = std::make_unique<Looks>();
   if (LayerLooks->Build(Window->Host(), production, TrackSet, layers, SourceIndex, width, height, Window->Width(),
-                        Window->Height(), LookError)) {
+                        Window->Height(), std::move(music), LookError)) {
     return true;
   }
   EndLine(LookError.c_str());
   LayerLooks.reset();
   return false;
+}
+
+std::shared_ptr<const sound::MusicSamples> Script::LooksMusic() const {
+  return LayerLooks ? LayerLooks->Music() : nullptr;
+}
+
+int Script::LooksToWarm() const { return LayerLooks && LayerLooks->Used() ? LayerLooks->Count() + 1 : 0; }
+
+void Script::WarmUpLook(int index) {
+  if (!LayerLooks || !Window || index < 0 || index >= LooksToWarm()) return;
+  Window->MakeCurrent();
+  const bool post = index == LayerLooks->Count();
+  if (!post && RenderTargetCount == 0) return;
+  const RenderTarget* target = post ? nullptr : RenderTargets[0].get();
+  LayerLooks->WarmUp(post ? -1 : index, target ? target->Texture() : 0, target ? target->Width() : 0,
+                     target ? target->Height() : 0);
 }
 
 void Script::ClearHistories() {

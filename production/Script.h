@@ -18,6 +18,9 @@ struct ProductionDescription;
 
 class GLWindow;
 class Looks;
+namespace sound {
+struct MusicSamples;
+}
 class RenderTarget;
 class SceneRenderer;
 class TextureList;
@@ -73,8 +76,18 @@ class Script {
   // False with LooksError() one line naming the file or place and the cause: a track file
   // that does not load, a track named that the production does not have, a shader that
   // does not compile.
-  bool BuildLooks(const ProductionDescription& production);
+  // `music`: the production's music decoded already (a reload of the same file), or null.
+  bool BuildLooks(const ProductionDescription& production,
+                  std::shared_ptr<const sound::MusicSamples> music = nullptr);
   const std::string& LooksError() const { return LookError; }
+  // The music the looks decoded for the spectrum (null: none), to share with a next version.
+  std::shared_ptr<const sound::MusicSamples> LooksMusic() const;
+  // How many looks WarmUpLook takes: one a layer, then the post chain.
+  int LooksToWarm() const;
+  // Draws look `index` of LooksToWarm once, into a render target or the window's back buffer,
+  // so that the first frame that shows it meets no program the GL driver has not seen (a
+  // version built while another plays). Histories start afresh afterwards.
+  void WarmUpLook(int index);
   // Histories (feedback, `previous`, iFrame) start afresh at the next frame.
   void ClearHistories();
   // Every later frame steps the histories by exactly `seconds` (a capture at its rate).

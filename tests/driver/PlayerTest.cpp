@@ -833,6 +833,38 @@ TEST_F(PlayerTest, AShaderThatDoesNotCompileKeepsTheLastGoodVersion) {
   EXPECT_EQ(MessagePixels(), 0u) << "a good save takes the line away";
 }
 
+// A saved shader rebuilds the looks, but the music the spectrum reads is decoded again only
+// when the music changed: a decode of the whole file is the costliest part of a look.
+TEST_F(PlayerTest, ASavedShaderKeepsTheDecodedMusicAndNewMusicIsDecodedAgain) {
+  const std::string song = Folder.File("song.mp3");
+  // ffmpeg makes the test's music: two seconds of a tone.
+  const auto tone = [](int hz, const std::string& path) {
+    return "ffmpeg -v error -nostdin -f lavfi -i sine=frequency=" + std::to_string(hz) +
+           ":duration=2 -c:a libmp3lame -f mp3 -y " + path + " 2>/dev/null";
+  };
+  ASSERT_EQ(std::system(tone(440, song).c_str()), 0);
+  ReplaceText(Folder.File("bands.frag"), "void mainImage(out vec4 o, in vec2 p) { o = texture(iChannel0, p / iResolution.xy); }\n");
+  std::string text = ProductionText(0, true);
+  text.replace(text.find(R"("count": 1)"), 10, R"("count": 2)");
+  text.insert(text.rfind(']'),
+              R"(, {"start": 0, "end": 20000, "shader": "bands.frag", "channels": [{"music": "spectrum"}], "order": 1})");
+  UseProductionFile(text);
+  Start(1050);
+  const auto decoded = Player->Playing()->LooksMusic();
+  ASSERT_NE(decoded, nullptr);
+
+  ASSERT_TRUE(AfterChange([&] { ReplaceText(Folder.File("bands.frag"), "void mainImage(out vec4 o, in vec2 p) { o = vec4(texture(iChannel0, p / iResolution.xy).r); }\n"); },
+                          Reloaded(1)))
+      << Console.str();
+  EXPECT_EQ(Player->Playing()->LooksMusic(), decoded) << "the same music, shared";
+
+  ASSERT_TRUE(AfterChange([&] { ASSERT_EQ(std::system((tone(660, song + ".new") + " && mv " + song + ".new " + song).c_str()), 0); },
+                          Reloaded(2)))
+      << Console.str();
+  ASSERT_NE(Player->Playing()->LooksMusic(), nullptr);
+  EXPECT_NE(Player->Playing()->LooksMusic(), decoded) << "new music, decoded again";
+}
+
 class PlayerMusicReloadTest : public PlayerTest, public testing::WithParamInterface<bool> {};
 
 // A changed music file is opened again where the picture is; a paused player's music is
