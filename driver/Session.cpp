@@ -121,16 +121,18 @@ bool Session::Build(const ScriptBuilder& builder) {
   // The files' stamps are taken before the build reads them: a save made meanwhile is seen.
   if (Authoring) Reloader = std::make_unique<ReloadLoader>(ProductionPath, Description);
   Current = builder(Description, *View, [this] { PresentBlank(); });
-  if (Authoring) {
-    SetStrip();
-    StartLoader();
-    // Without the GL 3.3 entry points the player goes on without its message line.
-    std::string error;
-    auto message = std::make_unique<MessageOverlay>();
-    if (LoadGl33Functions(Host, error) && message->Build(error)) Message = std::move(message);
-  }
+  if (Authoring) StartAuthoringAids();
   Dirty = true;
   return Current != nullptr;
+}
+
+void Session::StartAuthoringAids() {
+  SetStrip();
+  StartLoader();
+  // Without the GL 3.3 entry points the player goes on without its message line.
+  std::string error;
+  auto message = std::make_unique<MessageOverlay>();
+  if (LoadGl33Functions(Host, error) && message->Build(error)) Message = std::move(message);
 }
 
 void Session::StartLoader() {
@@ -222,10 +224,7 @@ void Session::UseClock(sound::Music& music, Clock clock) {
 void Session::EnableAuthoring(std::string productionFile) {
   Authoring = true;
   ProductionPath = std::move(productionFile);
-  if (Current && !Reloader) {
-    SetStrip();
-    StartLoader();
-  }
+  if (Current && !Reloader) StartAuthoringAids();
 }
 
 void Session::Start(int32_t from) {
@@ -283,10 +282,11 @@ bool Session::Frame() {
   const bool changed = Dirty;
   Dirty = false;
 
-  // The editor follows the row shown (never one it named itself).
-  if (Link && Description.Tempo) {
-    Link->ShowRow(static_cast<uint32_t>(std::max(0.0, std::floor(Description.Tempo->RowAt(time / 1000.0)))));
-  }
+  // The grid's row shown (-1 without a tempo): in the title, and to the editor, which follows
+  // it (never one it named itself).
+  const int64_t row =
+      Description.Tempo ? static_cast<int64_t>(std::floor(Description.Tempo->RowAt(time / 1000.0))) : -1;
+  if (Link && row >= 0) Link->ShowRow(static_cast<uint32_t>(row));
   const uint32_t elapsed = Host.Ticks() - StartTicks;
   // The frame at or past the end is still rendered and shown; the loop ends before the next.
   if (Rules == Clock::RunsOut) ReachedEnd = static_cast<uint32_t>(time) >= static_cast<uint32_t>(Description.End);
@@ -300,7 +300,7 @@ bool Session::Frame() {
   if (titleDue) {
     const TitleTime shown = Rules == Clock::Steered ? TitleTime::Milliseconds : TitleTime::Seconds;
     TitleStats stats{Frames, elapsed, static_cast<uint32_t>(time), PolyCount};
-    if (Description.Tempo) stats.Row = static_cast<int64_t>(std::floor(Description.Tempo->RowAt(time / 1000.0)));
+    stats.Row = row;
     FormatTitle(stats, Description.Name.c_str(), shown, Music->Paused(), TitleText, sizeof TitleText);
     View->SetTitle(TitleText);
     LastTitleTicks = Host.Ticks();

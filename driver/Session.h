@@ -169,6 +169,9 @@ class Session {
   void ShowRefusal(const std::string& line);
   void Seek(int32_t time);
   void TogglePause();
+  // The player's aids once the playing version is built: the strip, the loader that watches
+  // the files, and the message line.
+  void StartAuthoringAids();
   // Starts watching the files once the playing version is built.
   void StartLoader();
   // The reload's share of a frame: takes the loader's update, builds a piece of it, and lets
