@@ -28,9 +28,12 @@ void Script::CollectActiveLayers(int time) {
   // whose Order is not greater, so equal Orders keep the order they were added in (the later
   // one on top). The list's storage is reserved by AddLayer, so inserting never allocates
   // (a stable sort would take a scratch buffer every frame).
+  // ActiveFlags marks the same layers by index, for the looks.
   ActiveLayers.clear();
-  for (const auto& layer : Layers) {
-    if (!layer->IsActive(time)) continue;
+  for (size_t i = 0; i < Layers.size(); ++i) {
+    const auto& layer = Layers[i];
+    ActiveFlags[i] = layer->IsActive(time) ? 1 : 0;
+    if (!ActiveFlags[i]) continue;
     const auto place = std::upper_bound(ActiveLayers.begin(), ActiveLayers.end(), layer->Order,
                                         [](int32_t order, const Layer* other) { return order < other->Order; });
     ActiveLayers.insert(place, layer.get());
@@ -89,8 +92,6 @@ int Script::Render(int time) {
   if (Probe) Probe->StepDone(FrameProbe::Step::Begin, -1);
   const bool looks = LayerLooks && LayerLooks->Used();
   if (looks) {
-    std::fill(ActiveFlags.begin(), ActiveFlags.end(), 0);
-    for (const Layer* layer : ActiveLayers) ActiveFlags[static_cast<size_t>(IndexOf(layer))] = 1;
     LayerLooks->SetTracks(Values.data(), static_cast<int>(Values.size()), BeatNow);
     LayerLooks->BeginFrame(time, ActiveFlags);
   }
