@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "scene/SceneIO.h"
+#include "timeline/WholeFile.h"
 
 namespace {
 
@@ -23,11 +22,13 @@ constexpr int LoaderNice = 19;
 
 uint64_t DigestOf(const std::string& bytes) { return std::hash<std::string_view>{}(bytes); }
 
+// The most a watched file is read of: beyond any scene, music or shader, so that a device
+// named as a file is not read forever.
+constexpr size_t LargestWatchedFile = size_t(1) << 32;
+
 bool ReadBytes(const std::string& file, std::string& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string cause;  // the loaders that read the file next say why, in their own words
+  return ReadWholeFile(file, LargestWatchedFile, "a file a production reads", bytes, cause);
 }
 
 // The looks' files: shaders of shader layers and file effects, channel pictures, and the

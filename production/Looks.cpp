@@ -4,11 +4,7 @@
 #include "production/Looks.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 
 #include "render/ChannelImage.h"
 #include "render/LookContext.h"
@@ -20,6 +16,7 @@
 #include "timeline/ProductionFile.h"
 #include "timeline/SyncTracks.h"
 #include "timeline/TrackUniforms.h"
+#include "timeline/WholeFile.h"
 
 namespace {
 
@@ -28,24 +25,23 @@ namespace {
 constexpr int32_t LongestStepMs = 250;
 constexpr float DefaultStep = 1.0f / 60.0f;
 
-// The whole text of `path`; false with `error` naming the file and the cause.
-bool ReadText(const std::string& path, const char* what, std::string& text, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = std::string(what) + ": " + path + ": cannot open: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream whole;
-  whole << file.rdbuf();
-  text = whole.str();
-  return true;
+// The largest shader file read: far beyond any shader, and a device such as /dev/zero is
+// not read forever.
+constexpr size_t LargestShaderFile = size_t(1) << 20;
+
+// The whole text of the shader file `path`; false with `error` naming the file and the cause.
+bool ReadShader(const std::string& path, std::string& text, std::string& error) {
+  std::string cause;
+  if (ReadWholeFile(path, LargestShaderFile, "a shader file", text, cause)) return true;
+  error = "shader: " + path + ": " + cause;
+  return false;
 }
 
 // The texts of a chain's file effects, by effect index (empty for built-ins).
 bool EffectSources(const std::vector<EffectSettings>& effects, std::vector<std::string>& sources, std::string& error) {
   sources.assign(effects.size(), std::string());
   for (size_t i = 0; i < effects.size(); ++i) {
-    if (!effects[i].Kind && !ReadText(effects[i].ShaderFile, "shader", sources[i], error)) return false;
+    if (!effects[i].Kind && !ReadShader(effects[i].ShaderFile, sources[i], error)) return false;
   }
   return true;
 }
@@ -117,7 +113,7 @@ bool Looks::Build(Platform& platform, const ProductionDescription& production, c
     if (layer->IsShaderLayer()) {
       ShaderLayerSetup setup;
       setup.FileName = layer->ShaderFile;
-      if (!ReadText(layer->ShaderFile, "shader", setup.Source, error)) return false;
+      if (!ReadShader(layer->ShaderFile, setup.Source, error)) return false;
       setup.TargetWidth = targetWidth;
       setup.TargetHeight = targetHeight;
       setup.Scale = layer->Scale;
