@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,8 +28,7 @@ const std::string BuildFolder = NOCTURNE_BUILD_DIR;
 // The example as the build made it. Its file names the made files as ../../build/example/;
 // a build folder elsewhere is put in their place, so the test reads this build's files.
 ProductionDescription Example() {
-  std::ifstream file(ExampleFile);
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text = support::ReadText(ExampleFile);
   const std::string made = "../../build/example/";
   for (size_t at = text.find(made); at != std::string::npos; at = text.find(made, at)) {
     text.replace(at, made.size(), BuildFolder + "/example/");
@@ -59,15 +56,14 @@ double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 int RunCommand(const std::string& command, std::string& errors, const support::TempFolder& folder) {
   const std::string errFile = folder.File("stderr.txt");
   const int status = std::system((command + " 2> " + errFile).c_str());
-  std::ifstream err(errFile);
-  errors.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  errors = support::ReadText(errFile);
   return status;
 }
 
 // The whole of a binary file.
 std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  const std::string bytes = support::ReadText(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 TEST(Example, ImportsAndBuildsWithoutAWarning) {
@@ -233,8 +229,9 @@ TEST(Example, InItsCaptureTheFlashesFallOnTheKicksHeard) {
     return sum / count;
   };
   std::vector<double> kicks;
+  const double leadSeconds = Example().Lead / 1000.0;
   for (double played : KickTimes(Song::Example)) {
-    const double seconds = played + Example().Lead / 1000.0 - From / 1000.0;  // into the video
+    const double seconds = played + leadSeconds - From / 1000.0;  // into the video
     if (seconds < 0.05 || seconds > (To - From) / 1000.0 - 0.05) continue;
     const long around = static_cast<long>(seconds * 44100.0);
     long heard = -1;
