@@ -37,10 +37,6 @@ class NextVersion {
   // The built Script (once Step said true).
   std::unique_ptr<Script> TakeScript() { return std::move(Next); }
 
-  // What the build does, for tests: the scenes it uploads, and whether it makes targets.
-  size_t NewScenes() const { return Uploads.size(); }
-  bool SharesRenderTargets() const { return SharedTargets; }
-
  private:
   // One piece of work; false when nothing was left.
   bool Piece();
